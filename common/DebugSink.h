@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string_view>
+
+namespace morvex {
+
+// Receives the program's diagnostic lines. The program writes them to syslog; tests install a
+// sink of their own to read back exactly what was written.
+class DebugSink {
+public:
+    virtual ~DebugSink() = default;
+    virtual void Write(std::string_view line) = 0;
+};
+
+// The sink in use; syslog (ident "morvex", LOG_DEBUG) unless one was installed.
+DebugSink& CurrentDebugSink();
+
+// Installs `sink` until the object ends, then puts back the one before it.
+class ScopedDebugSink {
+public:
+    explicit ScopedDebugSink(DebugSink& sink);
+    ~ScopedDebugSink();
+    ScopedDebugSink(const ScopedDebugSink&) = delete;
+    ScopedDebugSink& operator=(const ScopedDebugSink&) = delete;
+
+private:
+    DebugSink* m_previous;
+};
+
+} // namespace morvex

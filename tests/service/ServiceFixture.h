@@ -1,0 +1,54 @@
+#pragma once
+
+#include "service/HttpGet.h"
+#include "service/ServiceHosts.h"
+#include "standin/StandInService.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace morvex::testing {
+
+inline const std::string kStatusPath = "/api/dyndns?token=demo-token&hostname=home.example";
+
+// An account whose token needs percent-encoding, for one host name.
+inline const std::string kTestToken = "t0k+n/=&é ~";
+inline const std::string kTestHost = "home.example.net";
+standin::Account TestAccount();
+
+// A loopback port on which nothing listens, so a connection there is refused.
+std::uint16_t UnusedPort(const std::string& address);
+
+// Two stand-in hosts, 127.0.0.1 and 127.0.0.2 on free ports, and helpers that point the service
+// requests at them (or at hosts that are down) and read back which host was asked.
+class TwoHostFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ServiceHost Live(int position) const { return m_live[position]; }
+    std::string Listener(int position) const;
+    ServiceHost Refusing(int position) const;
+    static ServiceHost Unresolvable() { return {"nowhere.morvex.invalid", 8080}; }
+
+    // Points the requests at `hosts` until the next call or the end of the test.
+    void UseHosts(const ServiceHost& first, const ServiceHost& second);
+    void UseLiveHosts() { UseHosts(Live(0), Live(1)); }
+
+    // Which position the host cursor points at: asks with both hosts up and sees who answered.
+    int CursorPosition();
+    // Moves the cursor to `position` with one request that fails over.
+    void PointCursorAt(int position);
+
+    // The listeners asked since the log was last cleared, in order.
+    std::vector<std::string> AskedListeners() const;
+
+    standin::StandInService m_service{{standin::DemoAccount(), TestAccount()}};
+    ServiceHostList m_live;
+    std::unique_ptr<ScopedServiceHosts> m_hosts;
+};
+
+} // namespace morvex::testing

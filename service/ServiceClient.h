@@ -1,0 +1,49 @@
+#pragma once
+
+#include "service/DisplayHandOver.h"
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+namespace morvex {
+
+// The address update and the account query, with what they show: the main window delegates to
+// this and owns the controls behind the display hand-over. Safe to use from the worker and from
+// the window's thread; requests are serialised by HttpGet.
+class ServiceClient {
+public:
+    using WallClock = std::function<std::time_t()>;
+
+    // `now` is for tests; the program uses the system clock.
+    explicit ServiceClient(DisplayHandOver& display, WallClock now = {});
+
+    // Asks the service to point `hostname` at this machine and shows the outcome. True when the
+    // request got an answer, whatever it said. A successful answer sets `pollInterval`.
+    bool UpdateDynDNS(const std::string& token, const std::string& hostname, int& pollInterval);
+
+    // Reads an update answer: fills `outcome`, and on success shows the address and sets
+    // `pollInterval`. True only when the service did the update.
+    bool ParseUpdateReply(const std::string& body, std::string& outcome, int& pollInterval);
+
+    // Asks for the account's service level and expiry and shows them. True only when the
+    // service answered with them.
+    bool QueryAccount(const std::string& token, const std::string& hostname);
+
+    // Reads an account answer: shows the level and expiry, or the refusal or error on the status
+    // line. True only when the service answered with them.
+    bool ParseAccountReply(const std::string& body);
+
+    void ShowServiceLevel(int level);
+    // Shows the expiry day in green while the service runs, in red once it has ended; clears the
+    // box for an empty text. A date that cannot be read leaves the box as it was.
+    void ShowExpiry(const std::string& expiredDatetime);
+    // Writes the status line: the local time, two blanks, `text`.
+    void ShowStatus(const std::string& text);
+
+private:
+    DisplayHandOver& m_display;
+    WallClock m_now;
+};
+
+} // namespace morvex

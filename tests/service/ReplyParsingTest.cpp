@@ -1,0 +1,146 @@
+#include "OutputCapture.h"
+#include "RecordingDebugSink.h"
+#include "RecordingDisplay.h"
+#include "service/ControlIds.h"
+#include "service/MarkupTexts.h"
+#include "service/ServiceClient.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace morvex::testing {
+namespace {
+
+constexpr std::time_t kNow = 1'900'000'000; // 2030-03-17, well before the days below
+
+struct UpdateCase {
+    const char* name;
+    std::string body;
+    bool ok;
+    std::string outcome;
+    std::optional<std::string> ip; // the address the IP box shows; none: the box is untouched
+    int interval;                  // poll interval afterwards, starting from 45
+    bool errorLine;                // "Error: " on standard error
+};
+
+const char* const kCheck = "同步失败: 请检查TOKEN、域名是否输入正确";
+
+TEST(ParseUpdateReply, EveryOutcome) {
+    const UpdateCase cases[] = {
+        {"success", R"({"code":0,"desc":"ok","ip":"1.2.3.4","timeval":60})", true, "同步成功",
+         "1.2.3.4", 60, false},
+        {"only code and desc", R"({"code":0,"desc":"ok"})", true, "同步成功", "", 30, false},
+        {"positive code", R"({"code":7,"desc":"ok","ip":"::1"})", true, "同步成功", "::1", 30,
+         false},
+        {"interval 0", R"({"code":0,"desc":"","timeval":0})", true, "同步成功", "", 0, false},
+        {"negative interval", R"({"code":0,"desc":"","timeval":-5})", true, "同步成功", "", -5,
+         false},
+        {"fraction cut", R"({"code":0,"desc":"","timeval":12.9})", true, "同步成功", "", 12, false},
+        {"negative fraction cut", R"({"code":0.5,"desc":"","timeval":-12.9})", true, "同步成功", "",
+         -12, false},
+        {"true is 1", R"({"code":0,"desc":"","timeval":true})", true, "同步成功", "", 1, false},
+        {"false code is 0", R"({"code":false,"desc":""})", true, "同步成功", "", 30, false},
+        {"param error", R"({"code":-1,"desc":"param error: token"})", false, kCheck, std::nullopt,
+         45, false},
+        {"param error in the middle", R"({"code":-3,"desc":"bad param error!"})", false, kCheck,
+         std::nullopt, 45, false},
+        {"other letter case is shown", R"({"code":-1,"desc":"Param Error"})", false,
+         "同步失败: Param Error", std::nullopt, 45, false},
+        {"refusal in Chinese", R"({"code":-1,"desc":"账户已停用"})", false, "同步失败: 账户已停用",
+         std::nullopt, 45, false},
+        // The parser refuses a text that is not UTF-8 as it refuses any broken JSON.
+        {"refusal with broken UTF-8", "{\"code\":-1,\"desc\":\"a\xff\"}", false,
+         "json decode failed", std::nullopt, 45, false},
+        {"code missing", R"({"desc":"ok","ip":"1.2.3.4"})", false, "json decode failed",
+         std::nullopt, 45, true},
+        {"desc missing", R"({"code":0,"ip":"1.2.3.4"})", false, "json decode failed", std::nullopt,
+         45, true},
+        {"code as text", R"({"code":"0","desc":"ok"})", false, "json decode failed", std::nullopt,
+         45, true},
+        {"code null", R"({"code":null,"desc":"ok"})", false, "json decode failed", std::nullopt, 45,
+         true},
+        {"ip null", R"({"code":0,"desc":"ok","ip":null})", false, "json decode failed",
+         std::nullopt, 45, true},
+        {"ip a number", R"({"code":0,"desc":"ok","ip":1234})", false, "json decode failed",
+         std::nullopt, 45, true},
+        {"interval as text", R"({"code":0,"desc":"ok","timeval":"60"})", false,
+         "json decode failed", std::nullopt, 45, true},
+        {"interval over 32 bits", R"({"code":0,"desc":"ok","timeval":4294967356})", false,
+         "json decode failed", std::nullopt, 45, true},
+        {"code under 32 bits", R"({"code":-2147483649,"desc":"ok"})", false, "json decode failed",
+         std::nullopt, 45, true},
+        {"huge float", R"({"code":0,"desc":"ok","timeval":1e300})", false, "json decode failed",
+         std::nullopt, 45, true},
+        {"array body", R"([1,2,3])", false, "json decode failed", std::nullopt, 45, true},
+        {"string body", R"("text")", false, "json decode failed", std::nullopt, 45, true},
+        {"null body", "null", false, "json decode failed", std::nullopt, 45, true},
+        {"empty body", "", false, "json decode failed", std::nullopt, 45, false},
+        {"not JSON", "<html>502</html>", false, "json decode failed", std::nullopt, 45, false},
+        {"comment", "{\"code\":0,/*x*/\"desc\":\"\"}", false, "json decode failed", std::nullopt,
+         45, false},
+        {"ip with markup", R"({"code":0,"desc":"","ip":"<b a='1'>&\"x\""})", true, "同步成功",
+         "<b a='1'>&\"x\"", 30, false},
+    };
+    for (const auto& c : cases) {
+        RecordingDisplay display;
+        ServiceClient client(display, [] { return kNow; });
+        std::string outcome;
+        int interval = 45;
+        OutputCapture errors(2);
+        const bool ok = client.ParseUpdateReply(c.body, outcome, interval);
+        const std::string errorText = errors.Finish();
+
+        EXPECT_EQ(ok, c.ok) << c.name;
+        EXPECT_EQ(outcome, c.outcome) << c.name;
+        EXPECT_EQ(interval, c.interval) << c.name;
+        EXPECT_EQ(errorText.rfind("Error: ", 0) == 0, c.errorLine) << c.name << ": " << errorText;
+        if (c.errorLine) {
+            EXPECT_EQ(errorText.back(), '\n') << c.name;
+        }
+        if (c.ip) {
+            ASSERT_EQ(display.Changes().size(), 1U) << c.name;
+            EXPECT_EQ(display.Changes()[0], (DisplayChange{IDC_PUBLIC_IP, PublicIpMarkup(*c.ip)}))
+                << c.name;
+        } else {
+            EXPECT_TRUE(display.Changes().empty()) << c.name;
+        }
+    }
+}
+
+TEST(ParseUpdateReply, IpBoxMarkupIsExactAndEscapesTheAddress) {
+    RecordingDisplay display;
+    ServiceClient client(display);
+    std::string outcome;
+    int interval = 30;
+    client.ParseUpdateReply(R"({"code":0,"desc":"ok","ip":"203.0.113.7"})", outcome, interval);
+    client.ParseUpdateReply(R"({"code":0,"desc":"ok","ip":"1&2<3>4'5\"6"})", outcome, interval);
+    const std::string prefix =
+        "<Border Padding='4' BorderThickness='1' BorderBrush='#767676' Background='#e4ecf7'>"
+        "<StackPanel VerticalAlignment='Center' HorizontalAlignment='Center' "
+        "TextBlock.FontFamily='Tahoma'>   <TextBlock Padding='5, 6, 5, 7' FontWeight='Bold' "
+        "FontSize='20' TextWrapping='Wrap'>";
+    const std::string suffix = "<Run Foreground='Blue' Text=''/></TextBlock></StackPanel></Border>";
+    EXPECT_EQ(display.Changes(),
+              (std::vector<DisplayChange>{
+                  {IDC_PUBLIC_IP, prefix + "203.0.113.7" + suffix},
+                  {IDC_PUBLIC_IP, prefix + "1&amp;2&lt;3&gt;4&apos;5&quot;6" + suffix}}));
+}
+
+TEST(ParseUpdateReply, WritesTheBodyToTheDebugChannelCutOnlyThere) {
+    RecordingDebugSink sink;
+    RecordingDisplay display;
+    ServiceClient client(display);
+    const std::string longIp(5000, '9');
+    const std::string body = R"({"code":0,"desc":"%s %d","ip":")" + longIp + R"("})";
+    std::string outcome;
+    int interval = 30;
+    EXPECT_TRUE(client.ParseUpdateReply(body, outcome, interval));
+    ASSERT_EQ(sink.Lines().size(), 1U);
+    EXPECT_EQ(sink.Lines()[0], body.substr(0, 4095));
+    EXPECT_EQ(display.Last(IDC_PUBLIC_IP), DisplayText(PublicIpMarkup(longIp)));
+}
+
+} // namespace
+} // namespace morvex::testing

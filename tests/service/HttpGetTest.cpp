@@ -1,5 +1,5 @@
 #include "OutputCapture.h"
-#include "ServiceFixture.h"
+#include "TwoHostFixture.h"
 
 #include <gtest/gtest.h>
 

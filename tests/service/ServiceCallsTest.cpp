@@ -1,6 +1,6 @@
 #include "RecordingDisplay.h"
 #include "ScopedTimeZone.h"
-#include "ServiceFixture.h"
+#include "TwoHostFixture.h"
 #include "service/ControlIds.h"
 #include "service/MarkupTexts.h"
 #include "service/ServiceClient.h"

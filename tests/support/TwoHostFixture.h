@@ -19,6 +19,15 @@ inline const std::string kTestToken = "t0k+n/=&é ~";
 inline const std::string kTestHost = "home.example.net";
 standin::Account TestAccount();
 
+// Accounts for the worker's schedule: the service asks for an update every second, every two
+// seconds, every thirty seconds.
+inline const std::string kFastToken = "fast-token";
+inline const std::string kTwoSecondToken = "two-token";
+inline const std::string kSlowToken = "slow-token";
+
+// The demo account, TestAccount() and the three above.
+std::vector<standin::Account> TestAccounts();
+
 // A loopback port on which nothing listens, so a connection there is refused.
 std::uint16_t UnusedPort(const std::string& address);
 
@@ -46,7 +55,7 @@ protected:
     // The listeners asked since the log was last cleared, in order.
     std::vector<std::string> AskedListeners() const;
 
-    standin::StandInService m_service{{standin::DemoAccount(), TestAccount()}};
+    standin::StandInService m_service{TestAccounts()};
     ServiceHostList m_live;
     std::unique_ptr<ScopedServiceHosts> m_hosts;
 };

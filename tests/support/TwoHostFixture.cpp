@@ -1,4 +1,4 @@
-#include "ServiceFixture.h"
+#include "TwoHostFixture.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -29,6 +29,14 @@ standin::Account TestAccount() {
             .vipLevel = 2,
             .expiredDatetime = "2030-01-15",
             .timeval = 60};
+}
+
+std::vector<standin::Account> TestAccounts() {
+    const auto scheduled = [](const std::string& token, int timeval) {
+        return standin::Account{.token = token, .hosts = {kTestHost}, .timeval = timeval};
+    };
+    return {standin::DemoAccount(), TestAccount(), scheduled(kFastToken, 1),
+            scheduled(kTwoSecondToken, 2), scheduled(kSlowToken, 30)};
 }
 
 void TwoHostFixture::SetUp() {

@@ -1,0 +1,273 @@
+#include "worker/UpdateController.h"
+
+#include "RecordingDebugSink.h"
+#include "RecordingDisplay.h"
+#include "RecordingWindow.h"
+#include "TwoHostFixture.h"
+#include "service/ControlIds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace morvex::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using standin::Fault;
+using standin::FaultKind;
+
+const std::string kHost = kTestHost;
+
+bool WaitUntil(const std::function<bool()>& done, Clock::duration limit = 20s) {
+    const auto end = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+bool IsUpdate(const standin::RequestRecord& record) {
+    return record.path.starts_with("/api/dyndns/v2/update");
+}
+
+std::vector<std::string> StatusTexts(const RecordingDisplay& display) {
+    std::vector<std::string> texts;
+    for (const auto& change : display.Changes()) {
+        if (change.control == IDC_STATUS) {
+            // Leave out the timestamp and its two blanks.
+            texts.push_back(std::get<std::string>(change.text).substr(21));
+        }
+    }
+    return texts;
+}
+
+// The worker's own debug lines, without the reply bodies that the updates write in between.
+std::vector<std::string> WorkerLines(const RecordingDebugSink& sink) {
+    std::vector<std::string> lines;
+    for (const auto& line : sink.Lines()) {
+        if (line == "UpdateDynDNS ... " || line == "thread exit ..." || line == "kill thread..." ||
+            line == "thread exit ok") {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+class UpdateControllerTest : public TwoHostFixture {
+protected:
+    void SetUp() override {
+        TwoHostFixture::SetUp();
+        UseLiveHosts();
+        m_window.m_tokenField = kFastToken;
+        m_window.m_hostnameField = kHost;
+    }
+
+    std::vector<standin::RequestRecord> Updates() const {
+        std::vector<standin::RequestRecord> updates;
+        for (const auto& record : m_service.Requests()) {
+            if (IsUpdate(record)) {
+                updates.push_back(record);
+            }
+        }
+        return updates;
+    }
+
+    bool WaitForUpdates(std::size_t count, Clock::duration limit = 20s) {
+        return WaitUntil([&] { return Updates().size() >= count; }, limit);
+    }
+
+    RecordingDebugSink m_sink;
+    RecordingDisplay m_display;
+    RecordingWindow m_window;
+    UpdateController m_controller{m_window, m_window, m_display};
+};
+
+TEST_F(UpdateControllerTest, QueryFirstThenUpdateAtOnceThenAtTheServicesInterval) {
+    m_controller.OnBnClickedStart();
+    EXPECT_EQ(m_window.m_stored,
+              (std::vector<std::string>{"token=" + kFastToken, "hostname=" + kHost}));
+    EXPECT_EQ(m_window.m_running, std::vector<bool>{true});
+    ASSERT_TRUE(WaitForUpdates(4));
+    m_controller.OnBnClickedStop();
+
+    const auto requests = m_service.Requests();
+    ASSERT_GE(requests.size(), 5U);
+    EXPECT_FALSE(IsUpdate(requests[0])) << requests[0].path;
+    EXPECT_LT(requests[1].received - requests[0].received, 500ms);
+    const auto updates = Updates();
+    for (std::size_t i = 1; i < updates.size(); ++i) {
+        const auto gap = updates[i].received - updates[i - 1].received;
+        EXPECT_GT(gap, 900ms) << i;
+        EXPECT_LT(gap, 1600ms) << i;
+    }
+    EXPECT_EQ(m_controller.PollInterval(), 1);
+    EXPECT_EQ(m_window.m_running, (std::vector<bool>{true, false}));
+
+    std::vector<std::string> expected(updates.size(), "UpdateDynDNS ... ");
+    expected.insert(expected.end(), {"thread exit ...", "thread exit ok"});
+    EXPECT_EQ(WorkerLines(m_sink), expected);
+    const auto statuses = StatusTexts(m_display);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "同步成功"),
+              static_cast<long>(updates.size()));
+}
+
+TEST_F(UpdateControllerTest, IntervalIsKeptAcrossStopAndStartAndAFailedUpdateKeepsIt) {
+    m_window.m_tokenField = kTwoSecondToken;
+    m_controller.OnBnClickedStart();
+    ASSERT_TRUE(WaitForUpdates(1));
+    ASSERT_TRUE(WaitUntil([&] { return m_controller.PollInterval() == 2; }));
+    m_controller.OnBnClickedStop();
+    EXPECT_EQ(m_controller.PollInterval(), 2);
+
+    // The next worker's query and first update fail; its second update must come after the
+    // interval kept from before (2 s), not after 30 s.
+    m_service.ClearRequests();
+    m_display.Clear();
+    m_service.InjectFault({.kind = FaultKind::Status, .status = 500}, 2);
+    m_controller.OnBnClickedStart();
+    ASSERT_TRUE(WaitForUpdates(2, 10s));
+    m_controller.OnBnClickedStop();
+
+    const auto updates = Updates();
+    const auto gap = updates[1].received - updates[0].received;
+    EXPECT_GT(gap, 1800ms);
+    EXPECT_LT(gap, 2800ms);
+    EXPECT_EQ(StatusTexts(m_display),
+              (std::vector<std::string>{"请求失败: http response error 500",
+                                        "同步失败: http response error 500", "同步成功"}));
+}
+
+TEST_F(UpdateControllerTest, IntervalZeroRunsUpdatesBackToBackUntilAPositiveOne) {
+    m_window.m_tokenField = kSlowToken;
+    // The account query takes the first answer; then five updates answer with interval 0.
+    m_service.InjectFault({.kind = FaultKind::Verbatim, .body = R"({"code":0,"desc":"ok"})"});
+    m_service.InjectFault(
+        {.kind = FaultKind::Verbatim, .body = R"({"code":0,"desc":"ok","timeval":0})"}, 5);
+    const auto start = Clock::now();
+    m_controller.OnBnClickedStart();
+    ASSERT_TRUE(WaitForUpdates(6));
+    const auto sixth = Clock::now();
+    std::this_thread::sleep_for(1500ms);
+    m_controller.OnBnClickedStop();
+
+    EXPECT_LT(sixth - start, 3s);    // no pause between them
+    EXPECT_EQ(Updates().size(), 6U); // the sixth brought 30 s
+    EXPECT_EQ(m_controller.PollInterval(), 30);
+}
+
+TEST_F(UpdateControllerTest, StopWhileWaitingEndsTheWorkerWithinHalfASecond) {
+    m_window.m_tokenField = kSlowToken;
+    m_controller.OnBnClickedStart();
+    ASSERT_TRUE(WaitForUpdates(1));
+    std::this_thread::sleep_for(300ms);
+    const auto before = Clock::now();
+    m_controller.OnBnClickedStop();
+    EXPECT_LT(Clock::now() - before, 1500ms);
+    EXPECT_EQ(WorkerLines(m_sink),
+              (std::vector<std::string>{"UpdateDynDNS ... ", "thread exit ...", "thread exit ok"}));
+    EXPECT_EQ(m_window.m_running, (std::vector<bool>{true, false}));
+}
+
+TEST_F(UpdateControllerTest, WorkerGivenUpOnDuringAHungRequestChangesNothingAfterwards) {
+    m_controller.OnBnClickedStart();
+    ASSERT_TRUE(WaitForUpdates(1));
+    // The next update hangs on both hosts: about ten seconds in all.
+    m_service.InjectFault({.kind = FaultKind::Hang}, 2);
+    const auto requestsBefore = m_service.Requests().size();
+    ASSERT_TRUE(WaitUntil([&] { return m_service.Requests().size() > requestsBefore; }));
+
+    const auto before = Clock::now();
+    m_controller.OnBnClickedStop();
+    EXPECT_GE(Clock::now() - before, 4900ms);
+    const auto lines = WorkerLines(m_sink);
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{"kill thread...", "thread exit ok"}));
+    EXPECT_EQ(m_window.m_running, (std::vector<bool>{true, false}));
+
+    // A new Start is not refused; its requests wait for the hung one to end.
+    const auto changesAtStop = m_display.Changes().size();
+    m_window.m_tokenField = kSlowToken;
+    m_controller.OnBnClickedStart();
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto statuses = StatusTexts(m_display);
+        return std::count(statuses.begin(), statuses.end(), "同步成功") >= 2;
+    }));
+    m_controller.OnBnClickedStop();
+
+    // Nothing of the abandoned worker arrived: no time-out text, and the interval is the one the
+    // new worker took.
+    const auto statuses = StatusTexts(m_display);
+    EXPECT_EQ(std::count_if(statuses.begin(), statuses.end(),
+                            [](const std::string& s) { return s.find("Timeout") != s.npos; }),
+              0);
+    EXPECT_GT(m_display.Changes().size(), changesAtStop);
+    EXPECT_EQ(m_controller.PollInterval(), 30);
+    EXPECT_EQ(m_window.m_running, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_F(UpdateControllerTest, StartChecksTheFieldsAndStoresWhatItMust) {
+    struct Case {
+        std::string token;
+        std::string hostname;
+        std::vector<std::string> messages;
+        std::vector<std::string> stored;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"", kHost, {"请输入TOKEN."}, {"token="}, false},
+        {"", "", {"请输入TOKEN."}, {"token="}, false},
+        {kSlowToken, "", {"请输入域名."}, {"hostname="}, false},
+        {" ", " ", {}, {"token= ", "hostname= "}, true},
+    };
+    for (const auto& c : cases) {
+        RecordingWindow window;
+        window.m_tokenField = c.token;
+        window.m_hostnameField = c.hostname;
+        UpdateController controller(window, window, m_display);
+        controller.OnBnClickedStart();
+        EXPECT_EQ(window.m_messages, c.messages) << c.token << "|" << c.hostname;
+        EXPECT_EQ(window.m_stored, c.stored) << c.token << "|" << c.hostname;
+        EXPECT_EQ(window.m_running, c.starts ? std::vector<bool>{true} : std::vector<bool>{});
+        controller.OnBnClickedStop();
+    }
+}
+
+TEST_F(UpdateControllerTest, AutoStartNeedsBothStoredValues) {
+    m_window.m_tokenField = kSlowToken;
+    m_controller.AutoStart("", kHost);
+    m_controller.AutoStart(kSlowToken, "");
+    EXPECT_TRUE(m_window.m_running.empty());
+    m_controller.AutoStart(kSlowToken, kHost);
+    EXPECT_EQ(m_window.m_running, std::vector<bool>{true});
+    ASSERT_TRUE(WaitForUpdates(1));
+    m_controller.OnBnClickedStop();
+}
+
+TEST_F(UpdateControllerTest, StopWithNoWorkerEndsAtOnce) {
+    m_controller.OnBnClickedStop();
+    EXPECT_EQ(WorkerLines(m_sink), std::vector<std::string>{"thread exit ok"});
+    EXPECT_EQ(m_window.m_running, std::vector<bool>{false});
+}
+
+TEST_F(UpdateControllerTest, HourlyQueryRunsOnTheCallingThread) {
+    m_controller.OnHourlyTimer(kSlowToken, kHost);
+    // Shown before the call returns: the display was asked on this thread.
+    ASSERT_EQ(m_display.Changes().size(), 2U);
+    EXPECT_EQ(m_display.Changes()[0].control, IDC_LEVEL);
+    EXPECT_EQ(m_display.Changes()[1].control, IDC_EXPIRY);
+    m_controller.OnHourlyTimer("", "");
+    EXPECT_EQ(StatusTexts(m_display),
+              std::vector<std::string>{"请求失败: 请检查TOKEN、域名是否输入正确"});
+}
+
+} // namespace
+} // namespace morvex::testing

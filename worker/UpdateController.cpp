@@ -1,0 +1,58 @@
+#include "worker/UpdateController.h"
+
+#include "common/DebugPrint.h"
+
+#include <system_error>
+
+namespace morvex {
+
+UpdateController::UpdateController(StartStopView& view, StartSettings& settings,
+                                   DisplayHandOver& display)
+    : m_view(view), m_settings(settings), m_display(display), m_client(display) {}
+
+void UpdateController::OnBnClickedStart() {
+    std::string token;
+    std::string hostname;
+    m_view.ReadFields(token, hostname);
+    if (token.empty()) {
+        m_view.ShowMessage("请输入TOKEN.");
+        m_settings.StoreToken("");
+        return;
+    }
+    if (hostname.empty()) {
+        m_view.ShowMessage("请输入域名.");
+        m_settings.StoreHostname("");
+        return;
+    }
+    m_settings.StoreToken(token);
+    m_settings.StoreHostname(hostname);
+
+    // The handle of an earlier worker is replaced; one still running would be stopped and cut off.
+    m_worker.reset();
+    try {
+        m_worker = std::make_unique<UpdateWorker>(token, hostname, m_display, m_pollInterval);
+    } catch (const std::system_error&) {
+        // No thread: nothing to report; a later Stop finds no worker.
+    }
+    m_view.ShowRunning(true);
+}
+
+void UpdateController::OnBnClickedStop() {
+    if (m_worker && !m_worker->Stop(kStopWait)) {
+        DebugPrint("kill thread...");
+    }
+    DebugPrint("thread exit ok");
+    m_view.ShowRunning(false);
+}
+
+void UpdateController::AutoStart(const std::string& token, const std::string& hostname) {
+    if (!token.empty() && !hostname.empty()) {
+        OnBnClickedStart();
+    }
+}
+
+void UpdateController::OnHourlyTimer(const std::string& token, const std::string& hostname) {
+    m_client.QueryAccount(token, hostname);
+}
+
+} // namespace morvex

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "service/DisplayHandOver.h"
+#include "service/ServiceClient.h"
+#include "worker/StartStopView.h"
+#include "worker/UpdateWorker.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace morvex {
+
+// The Start and Stop commands, the auto-start of the worker and the hourly account query. Lives
+// on the window's thread and is called only from there.
+class UpdateController {
+public:
+    static constexpr int kInitialPollInterval = 30;
+    static constexpr std::chrono::milliseconds kStopWait{5000};
+
+    // A worker still running when the controller ends is stopped and cut off without waiting
+    // (see UpdateWorker); the window runs the Stop steps itself before it goes.
+    UpdateController(StartStopView& view, StartSettings& settings, DisplayHandOver& display);
+    UpdateController(const UpdateController&) = delete;
+    UpdateController& operator=(const UpdateController&) = delete;
+
+    // Checks and stores the two fields and starts a worker.
+    void OnBnClickedStart();
+    // Asks the worker to end and waits for it, at most five seconds.
+    void OnBnClickedStop();
+    // At the end of the window's set-up: starts as if Start had been pressed when both stored
+    // values have characters.
+    void AutoStart(const std::string& token, const std::string& hostname);
+    // The hourly account query, on the window's thread.
+    void OnHourlyTimer(const std::string& token, const std::string& hostname);
+
+    // Seconds between updates: 30 until the service says otherwise, kept across Stop and Start.
+    int PollInterval() const { return m_pollInterval.load(); }
+
+private:
+    StartStopView& m_view;
+    StartSettings& m_settings;
+    DisplayHandOver& m_display;
+    ServiceClient m_client;
+    std::atomic<int> m_pollInterval{kInitialPollInterval};
+    std::unique_ptr<UpdateWorker> m_worker;
+};
+
+} // namespace morvex

@@ -1,0 +1,100 @@
+#include "worker/UpdateWorker.h"
+
+#include "common/DebugPrint.h"
+#include "service/ServiceClient.h"
+#include "worker/WorkerChannel.h"
+
+#include <pthread.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+
+namespace morvex {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kLongestSleep = std::chrono::milliseconds(500);
+
+} // namespace
+
+// What the thread and its handle share; the thread keeps it alive after a handle gave up on it.
+struct UpdateWorker::Shared {
+    Shared(DisplayHandOver& display, std::atomic<int>& pollInterval)
+        : channel(display, pollInterval) {}
+
+    std::atomic<bool> stop{false};
+    WorkerChannel channel;
+
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+};
+
+UpdateWorker::UpdateWorker(std::string token, std::string hostname, DisplayHandOver& display,
+                           std::atomic<int>& pollInterval)
+    : m_shared(std::make_shared<Shared>(display, pollInterval)),
+      m_thread(&UpdateWorker::UpdateThreadProc, m_shared, std::move(token), std::move(hostname),
+               pollInterval.load()) {}
+
+UpdateWorker::~UpdateWorker() {
+    if (!m_thread.joinable()) {
+        return;
+    }
+    const std::unique_lock lock(m_shared->mutex);
+    if (m_shared->finished) {
+        m_thread.join();
+        return;
+    }
+    m_shared->stop = true;
+    GiveUp();
+}
+
+bool UpdateWorker::Stop(std::chrono::milliseconds limit) {
+    m_shared->stop = true;
+    std::unique_lock lock(m_shared->mutex);
+    if (!m_shared->ended.wait_for(lock, limit, [this] { return m_shared->finished; })) {
+        GiveUp();
+        return false;
+    }
+    lock.unlock();
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    return true;
+}
+
+void UpdateWorker::GiveUp() {
+    m_shared->channel.Revoke();
+    // The thread holds its own share of the state; it ends after its request and its last slice.
+    m_thread.detach();
+}
+
+void UpdateWorker::UpdateThreadProc(std::shared_ptr<Shared> shared, std::string token,
+                                    std::string hostname, int pollInterval) {
+    pthread_setname_np(pthread_self(), kThreadName);
+    ServiceClient client(shared->channel);
+
+    client.QueryAccount(token, hostname);
+    Clock::time_point nextDue = Clock::now();
+    while (!shared->stop) {
+        const Clock::time_point now = Clock::now();
+        if (now >= nextDue) {
+            DebugPrint("UpdateDynDNS ... ");
+            client.UpdateDynDNS(token, hostname, pollInterval);
+            shared->channel.PublishPollInterval(pollInterval);
+            nextDue = now + std::chrono::nanoseconds(std::int64_t{pollInterval} * 1'000'000'000);
+        }
+        const auto wait = std::min<Clock::duration>(nextDue - now, kLongestSleep);
+        if (wait > Clock::duration::zero()) {
+            std::this_thread::sleep_until(Clock::now() + wait);
+        }
+    }
+    DebugPrint("thread exit ...");
+
+    const std::lock_guard lock(shared->mutex);
+    shared->finished = true;
+    shared->ended.notify_all();
+}
+
+} // namespace morvex

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "service/DisplayHandOver.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace morvex {
+
+// One update worker: a thread that queries the account once, then asks the service for an address
+// update at once and again every poll interval, until it is stopped. The handle owns the thread;
+// a worker it gives up on is cut off from the window and left to end by itself.
+class UpdateWorker {
+public:
+    // Starts the thread. Throws std::system_error when no thread can be made.
+    UpdateWorker(std::string token, std::string hostname, DisplayHandOver& display,
+                 std::atomic<int>& pollInterval);
+    // A worker still running is told to stop, cut off and left to end by itself.
+    ~UpdateWorker();
+    UpdateWorker(const UpdateWorker&) = delete;
+    UpdateWorker& operator=(const UpdateWorker&) = delete;
+
+    // Sets the stop flag and waits at most `limit` for the thread to end. False on time-out: the
+    // worker is then cut off, and no control or member hears from it again.
+    bool Stop(std::chrono::milliseconds limit);
+
+    // The thread's name, so that it can be told apart in ps, top and /proc.
+    static constexpr const char* kThreadName = "morvex-update";
+
+private:
+    struct Shared;
+    static void UpdateThreadProc(std::shared_ptr<Shared> shared, std::string token,
+                                 std::string hostname, int pollInterval);
+    void GiveUp();
+
+    std::shared_ptr<Shared> m_shared;
+    std::thread m_thread;
+};
+
+} // namespace morvex

@@ -1,0 +1,138 @@
+#include "app/SettingsStore.h"
+
+#include <QSettings>
+#include <QVariant>
+
+namespace morvex {
+namespace {
+
+constexpr const char* kTokenKey = "morvex/token";
+constexpr const char* kHostnameKey = "morvex/hostname";
+constexpr const char* kAutoRunKey = "morvex/auto_run";
+// The token's name in the keyring, under the application name.
+constexpr std::string_view kTokenSecret = "token";
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string FileProblem(const QSettings& settings) {
+    const std::string path = settings.fileName().toStdString();
+    if (settings.status() == QSettings::FormatError) {
+        return "The settings file " + path + " has lines that cannot be read.";
+    }
+    return "The settings file " + path + " cannot be read.";
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(std::string_view applicationName)
+    : m_applicationName(ToQString(applicationName)), m_secrets(applicationName) {}
+
+std::unique_ptr<QSettings> SettingsStore::Open() const {
+    // A fresh object per call: it reads the file as it is now and reports only this call's errors.
+    auto settings =
+        std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                    QString::fromUtf8(kSettingsOrganisation), m_applicationName);
+    // QSettings reads each group when it is first used; read them all now, so that status() tells
+    // of a line it cannot read anywhere in the file.
+    settings->allKeys();
+    return settings;
+}
+
+std::string SettingsStore::FilePath() const {
+    return Open()->fileName().toStdString();
+}
+
+bool SettingsStore::ReadText(const char* key, std::string& text, std::string& error) const {
+    text.clear();
+    const auto settings = Open();
+    const QVariant value = settings->value(QString::fromUtf8(key));
+    bool readable = true;
+    if (settings->status() != QSettings::NoError) {
+        error = FileProblem(*settings);
+        readable = false;
+    }
+    if (!value.isValid()) {
+        return readable;
+    }
+    if (value.typeId() != QMetaType::QString) {
+        error = "The setting " + std::string(key) + " in " + settings->fileName().toStdString() +
+                " is not a text; it is ignored.";
+        return false;
+    }
+    text = value.toString().toStdString();
+    return readable;
+}
+
+bool SettingsStore::WriteValue(const char* key, const QVariant& value, std::string& error) {
+    // QSettings refuses to write over a file it cannot read, so nothing in it is lost.
+    const auto settings = Open();
+    settings->setValue(QString::fromUtf8(key), value);
+    settings->sync();
+    if (settings->status() == QSettings::AccessError) {
+        error = "The settings could not be saved to " + settings->fileName().toStdString() + ".";
+        return false;
+    }
+    return true;
+}
+
+bool SettingsStore::ReadToken(std::string& token, std::string& error) const {
+    const bool readable = ReadText(kTokenKey, token, error);
+    if (token != kProtectedTokenMarker) {
+        return readable;
+    }
+    token.clear();
+    std::string keyringError;
+    switch (m_secrets.Read(kTokenSecret, token, keyringError)) {
+    case SecretStore::ReadResult::Found:
+        return readable;
+    case SecretStore::ReadResult::NotFound:
+        error = "The stored token is missing from the desktop keyring. Enter it again and press "
+                "Start.";
+        return false;
+    case SecretStore::ReadResult::Failed:
+        break;
+    }
+    error = "The stored token could not be read. " + keyringError;
+    return false;
+}
+
+bool SettingsStore::ReadHostname(std::string& hostname, std::string& error) const {
+    return ReadText(kHostnameKey, hostname, error);
+}
+
+bool SettingsStore::WriteToken(std::string_view token, std::string& error) {
+    if (token.empty()) {
+        std::string stored;
+        std::string ignored;
+        ReadText(kTokenKey, stored, ignored);
+        if (!WriteValue(kTokenKey, QString(""), error)) {
+            return false;
+        }
+        std::string keyringError;
+        if (stored == kProtectedTokenMarker && !m_secrets.Remove(kTokenSecret, keyringError)) {
+            error = "The token was cleared, but its copy in the desktop keyring could not be "
+                    "removed. " +
+                    keyringError;
+            return false;
+        }
+        return true;
+    }
+    std::string keyringError;
+    if (!m_secrets.Write(kTokenSecret, token, keyringError)) {
+        error = "The token was not saved. " + keyringError;
+        return false;
+    }
+    return WriteValue(kTokenKey, ToQString(kProtectedTokenMarker), error);
+}
+
+bool SettingsStore::WriteHostname(std::string_view hostname, std::string& error) {
+    return WriteValue(kHostnameKey, ToQString(hostname), error);
+}
+
+bool SettingsStore::WriteAutoRun(std::string& error) {
+    return WriteValue(kAutoRunKey, 1, error);
+}
+
+} // namespace morvex

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/SecretStore.h"
+
+#include <QString>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QSettings;
+
+namespace morvex {
+
+inline constexpr const char* kSettingsOrganisation = "Local AppWizard-Generated Applications";
+// What the `token` entry holds when the token itself is kept in the desktop keyring.
+inline constexpr std::string_view kProtectedTokenMarker = "(kept in the desktop keyring)";
+
+// The program's settings for one application name: entries `token`, `hostname` and `auto_run` in
+// the group `morvex` of the user's settings file, "Local AppWizard-Generated Applications/<name>"
+// (on Linux $XDG_CONFIG_HOME/Local AppWizard-Generated Applications/<name>.conf). The token itself
+// is kept in the desktop keyring under the same name; the file only marks that it is there.
+//
+// A missing entry reads as empty. Every write is on disk before the call returns, and replaces the
+// file as a whole. On false, `error` says in a sentence for the user what went wrong; the reads
+// then still give what could be read, and a failed write changes nothing. Call on the thread of
+// the Qt application object (the keyring is asked through its event loop).
+class SettingsStore {
+public:
+    explicit SettingsStore(std::string_view applicationName);
+
+    // The token: the one in the keyring when the entry holds the marker, else the entry's text as
+    // it stands (a plain token, which the next WriteToken replaces by the protected form). Empty
+    // when the keyring cannot give it back.
+    bool ReadToken(std::string& token, std::string& error) const;
+    bool ReadHostname(std::string& hostname, std::string& error) const;
+
+    // Keeps a non-empty token in the keyring and the marker in the file; an empty one is stored
+    // as an empty string (and its keyring copy removed). The token is never written in clear: when
+    // the keyring cannot take it, the entry keeps what it held.
+    bool WriteToken(std::string_view token, std::string& error);
+    // An empty text is stored as an empty string; the entry stays.
+    bool WriteHostname(std::string_view hostname, std::string& error);
+    // Sets `auto_run` to 1.
+    bool WriteAutoRun(std::string& error);
+
+    // The settings file, for messages.
+    std::string FilePath() const;
+
+private:
+    std::unique_ptr<QSettings> Open() const;
+    bool ReadText(const char* key, std::string& text, std::string& error) const;
+    bool WriteValue(const char* key, const QVariant& value, std::string& error);
+
+    QString m_applicationName;
+    SecretStore m_secrets;
+};
+
+} // namespace morvex

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace morvex {
+
+// The single-instance rule. True when this process is the first running copy of the program for
+// this user and now holds the per-user instance lock, which it keeps until it ends (the system
+// releases it however the process ends). False when another copy holds it, or when the lock
+// cannot be made; the latter also writes "CreateMutex failed: " with the error number and a line
+// end to standard error. The lock does not depend on the executable's name.
+bool IsFirstInstance();
+
+} // namespace morvex

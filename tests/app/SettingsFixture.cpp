@@ -1,0 +1,37 @@
+#include "SettingsFixture.h"
+
+#include "AppTestSupport.h"
+
+#include <cstdlib>
+
+namespace morvex::testing {
+namespace {
+
+std::string NewApplicationName() {
+    static int count = 0;
+    return "settings-test-" + std::to_string(++count);
+}
+
+} // namespace
+
+SettingsFixture::SettingsFixture()
+    : m_name(NewApplicationName()),
+      m_file(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) /
+             "Local AppWizard-Generated Applications" / (m_name + ".conf")),
+      m_store(m_name) {}
+
+std::string SettingsFixture::Stored(const std::string& entry) const {
+    const std::string text = ReadFile(m_file);
+    const std::size_t group = text.find("[morvex]\n");
+    if (group == std::string::npos) {
+        return "<none>";
+    }
+    const std::size_t start = text.find("\n" + entry + "=", group);
+    if (start == std::string::npos) {
+        return "<none>";
+    }
+    const std::size_t value = start + entry.size() + 2;
+    return text.substr(value, text.find('\n', value) - value);
+}
+
+} // namespace morvex::testing

@@ -178,7 +178,8 @@ TEST_F(UpdateControllerTest, StopWhileWaitingEndsTheWorkerWithinHalfASecond) {
 
 TEST_F(UpdateControllerTest, WorkerGivenUpOnDuringAHungRequestChangesNothingAfterwards) {
     m_controller.OnBnClickedStart();
-    ASSERT_TRUE(WaitForUpdates(1));
+    // The first update answered in full, so the faults below go to the next one.
+    ASSERT_TRUE(WaitUntil([&] { return !StatusTexts(m_display).empty(); }));
     // The next update hangs on both hosts: about ten seconds in all.
     m_service.InjectFault({.kind = FaultKind::Hang}, 2);
     const auto requestsBefore = m_service.Requests().size();
@@ -197,10 +198,12 @@ TEST_F(UpdateControllerTest, WorkerGivenUpOnDuringAHungRequestChangesNothingAfte
     const auto changesAtStop = m_display.Changes().size();
     m_window.m_tokenField = kSlowToken;
     m_controller.OnBnClickedStart();
-    ASSERT_TRUE(WaitUntil([&] {
-        const auto statuses = StatusTexts(m_display);
-        return std::count(statuses.begin(), statuses.end(), "同步成功") >= 2;
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto statuses = StatusTexts(m_display);
+            return std::count(statuses.begin(), statuses.end(), "同步成功") >= 2;
+        },
+        40s));
     m_controller.OnBnClickedStop();
 
     // Nothing of the abandoned worker arrived: no time-out text, and the interval is the one the

@@ -1,0 +1,135 @@
+#!/bin/sh
+# The end-to-end cases, run by run-desktop-tests.sh inside the prepared desktop session.
+set -u
+
+morvex=$1
+standin=$2
+artifacts=$3
+service=http://127.0.0.1:8080
+passed=0
+failed=0
+settings="$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/morvex.conf"
+autostart="$XDG_CONFIG_HOME/autostart/morvex.desktop"
+
+check() { # NAME COMMAND...: one check, counted
+    name=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+        echo "ok - $name"
+    else
+        failed=$((failed + 1))
+        echo "FAILED - $name"
+    fi
+}
+
+window_of() { # TITLE: the id of the visible window with that exact title, waiting up to 20 s
+    timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+
+shot() { # NAME [WINDOW]
+    if [ -n "${2:-}" ]; then
+        import -window "$2" "$artifacts/$1.png" 2>/dev/null
+    else
+        import -window root "$artifacts/$1.png" 2>/dev/null
+    fi
+}
+
+paths() { # the service paths the stand-in was asked for, in order, one a line
+    curl -s "$service/standin/requests" | grep -o '"path":"/api/[^"]*"' |
+        sed 's/"path":"//; s/"$//'
+}
+
+wait_for_update() { # true once the stand-in has seen an update, waiting up to 20 s
+    tries=0
+    until paths | grep -q '^/api/dyndns/v2/update'; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 200 ] || return 1
+        sleep 0.1
+    done
+}
+
+query_then_update() {
+    asked_first=$(paths | head -n 1)
+    asked_second=$(paths | sed -n 2p)
+    case "$asked_first" in /api/dyndns\?*) ;; *) return 1 ;; esac
+    case "$asked_second" in /api/dyndns/v2/update\?*) ;; *) return 1 ;; esac
+}
+
+ends_with() { # PID CODE: the process ends by itself within 20 s with that exit code
+    tries=0
+    while kill -0 "$1" 2>/dev/null; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 200 ] || return 1
+        sleep 0.1
+    done
+    wait "$1"
+    [ $? -eq "$2" ]
+}
+
+"$standin" --quiet >"$artifacts/standin.log" 2>&1 &
+standin_pid=$!
+tries=0
+until curl -s -o /dev/null "$service/"; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 100 ] || { echo "the stand-in service did not start" >&2; exit 1; }
+    sleep 0.1
+done
+
+# First start: empty fields, no worker, the auto-start entry and auto_run written.
+"$morvex" >"$artifacts/morvex-1.log" 2>&1 &
+first=$!
+main=$(window_of "morvex v2.0")
+check "first start shows the main window" test -n "$main"
+sleep 1
+shot 01-first-start "$main"
+check "first start asks the service nothing" test -z "$(paths)"
+check "first start writes the auto-start entry" grep -q "^Exec=.*morvex" "$autostart"
+check "first start writes auto_run" grep -q "^auto_run=1" "$settings"
+
+# Token and host name typed, then Start: the account query, then the update.
+xdotool windowactivate --sync "$main"
+xdotool key Tab
+xdotool type --delay 30 "demo-token"
+xdotool key Tab
+xdotool type --delay 30 "home.example"
+xdotool key Tab space
+check "Start leads to an update" wait_for_update
+check "the account query comes first, then the update" query_then_update
+sleep 1
+shot 02-after-update "$main"
+check "the settings keep the host name" grep -q "^hostname=home.example" "$settings"
+check "the settings never hold the token" sh -c "! grep -q demo-token \"\$1\"" sh "$settings"
+check "the token entry holds the keyring marker" grep -q "^token=" "$settings"
+
+# Esc ends the program.
+xdotool windowactivate --sync "$main" key Escape
+check "Esc ends the program with exit code 0" ends_with "$first" 0
+
+# A second start resumes the updates with no key pressed.
+curl -s -o /dev/null "$service/standin/clear"
+"$morvex" >"$artifacts/morvex-2.log" 2>&1 &
+second=$!
+main=$(window_of "morvex v2.0")
+check "the stored settings start the updates by themselves" wait_for_update
+shot 03-resumed "$main"
+
+# A second copy is refused with a warning and exit code 0; the first goes on.
+"$morvex" >"$artifacts/morvex-3.log" 2>&1 &
+third=$!
+box=$(window_of "morvex")
+check "a second copy shows its warning" test -n "$box"
+shot 04-second-copy
+if [ -n "$box" ]; then
+    xdotool windowactivate --sync "$box" key Return
+fi
+check "the second copy ends with exit code 0" ends_with "$third" 0
+check "the first copy goes on" kill -0 "$second"
+
+xdotool windowactivate --sync "$main" key Escape
+check "Esc ends the resumed program" ends_with "$second" 0
+
+kill "$standin_pid" 2>/dev/null
+wait "$standin_pid" 2>/dev/null
+echo "desktop: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,199 @@
+#include "app/ApplicationName.h"
+#include "app/SettingsStore.h"
+#include "service/MarkupTexts.h"
+#include "ui/CselvarinDlg.h"
+#include "ui/DialogUnits.h"
+#include "ui/DisplayBridge.h"
+#include "ui/MainDialogTemplate.h"
+#include "ui/markup/MarkupStatic.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <thread>
+
+namespace morvex::testing {
+namespace {
+
+template <typename Widget>
+Widget* Control(const QDialog& dialog, int id) {
+    auto* widget = dialog.findChild<Widget*>(QStringLiteral("control%1").arg(id));
+    EXPECT_NE(widget, nullptr) << id;
+    return widget;
+}
+
+// Answers the next message box with OK and keeps its caption and text.
+struct MessageBoxAnswer {
+    QString caption;
+    QString text;
+};
+
+void AnswerNextMessageBox(MessageBoxAnswer& answer) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll, &answer] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            answer = {box->windowTitle(), box->text()};
+            box->accept();
+            poll->deleteLater();
+        }
+    });
+    poll->start(10);
+}
+
+class MainDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        m_settings.WriteToken("", error);
+        m_settings.WriteHostname("", error);
+    }
+
+    SettingsStore m_settings{ApplicationName()};
+};
+
+TEST_F(MainDialogTest, FirstStartShowsEmptyFieldsTheFreeLevelAndStartOnly) {
+    CselvarinDlg dialog(m_settings);
+    dialog.OnInitDialog();
+    dialog.show();
+
+    EXPECT_EQ(dialog.windowTitle(), "morvex v2.0");
+    EXPECT_TRUE(Control<QLineEdit>(dialog, IDC_TOKEN)->text().isEmpty());
+    EXPECT_EQ(Control<QLineEdit>(dialog, IDC_TOKEN)->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(Control<QLineEdit>(dialog, IDC_HOSTNAME)->text().isEmpty());
+    EXPECT_TRUE(Control<QLabel>(dialog, IDC_STATUS)->text().isEmpty());
+    EXPECT_TRUE(Control<MarkupStatic>(dialog, IDC_PUBLIC_IP)->markup().isEmpty());
+    EXPECT_EQ(Control<MarkupStatic>(dialog, IDC_LEVEL)->markup(),
+              QString::fromStdU16String(ServiceLevelMarkup(0)));
+    EXPECT_TRUE(Control<MarkupStatic>(dialog, IDC_EXPIRY)->markup().isEmpty());
+    EXPECT_TRUE(Control<QPushButton>(dialog, IDC_START)->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>(dialog, IDC_STOP)->isEnabled());
+    EXPECT_EQ(dialog.focusWidget(), Control<QPushButton>(dialog, IDC_START));
+    EXPECT_EQ(Control<QPushButton>(dialog, IDC_START)->iconSize(), QSize(24, 24));
+}
+
+TEST_F(MainDialogTest, ControlsStandWhereTheTemplateSaysAndStayWhenTheWindowIsResized) {
+    CselvarinDlg dialog(m_settings);
+    dialog.OnInitDialog();
+    dialog.show();
+    const DialogUnits units(dialog.font());
+    EXPECT_EQ(dialog.size(), QSize(units.X(320), units.Y(162)));
+
+    std::vector<QRect> before;
+    for (const ControlTemplate& control : MainDialogTemplate::kControls) {
+        if (control.id != 0) {
+            const QRect expected =
+                units.ToPixels(control.x, control.y, control.width, control.height);
+            EXPECT_EQ(Control<QWidget>(dialog, control.id)->geometry(), expected) << control.id;
+            before.push_back(expected);
+        }
+    }
+    dialog.resize(dialog.width() + 150, dialog.height() + 90);
+    QApplication::processEvents();
+    std::size_t i = 0;
+    for (const ControlTemplate& control : MainDialogTemplate::kControls) {
+        if (control.id != 0) {
+            EXPECT_EQ(Control<QWidget>(dialog, control.id)->geometry(), before[i++]) << control.id;
+        }
+    }
+    // The frames lie under the fields they frame.
+    const auto children = dialog.children();
+    EXPECT_LT(children.indexOf(Control<QGroupBox>(dialog, IDC_CONFIG_GROUP)),
+              children.indexOf(Control<QLineEdit>(dialog, IDC_TOKEN)));
+}
+
+TEST_F(MainDialogTest, EnterInAFieldEndsAsOkAndEscEndsAsCancel) {
+    for (const int field : {IDC_TOKEN, IDC_HOSTNAME}) {
+        CselvarinDlg dialog(m_settings);
+        dialog.OnInitDialog();
+        dialog.show();
+        QTest::keyClick(Control<QLineEdit>(dialog, field), Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << field;
+        EXPECT_FALSE(dialog.isVisible()) << field;
+    }
+    CselvarinDlg dialog(m_settings);
+    dialog.OnInitDialog();
+    dialog.show();
+    QTest::keyClick(Control<QPushButton>(dialog, IDC_START), Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(MainDialogTest, StartWithAnEmptyFieldSaysSoAndStartsNothing) {
+    struct Case {
+        const char* token;
+        const char* hostname;
+        const char* message;
+    };
+    for (const Case c :
+         {Case{"", "home.example", "请输入TOKEN."}, Case{"t0ken", "", "请输入域名."}}) {
+        CselvarinDlg dialog(m_settings);
+        dialog.OnInitDialog();
+        dialog.show();
+        QTest::keyClicks(Control<QLineEdit>(dialog, IDC_TOKEN), QString::fromUtf8(c.token));
+        QTest::keyClicks(Control<QLineEdit>(dialog, IDC_HOSTNAME), QString::fromUtf8(c.hostname));
+        MessageBoxAnswer answer;
+        AnswerNextMessageBox(answer);
+        Control<QPushButton>(dialog, IDC_START)->click();
+        EXPECT_EQ(answer.caption.toStdString(), ApplicationName());
+        EXPECT_EQ(answer.text.toStdString(), c.message);
+        EXPECT_TRUE(Control<QPushButton>(dialog, IDC_START)->isEnabled());
+        EXPECT_FALSE(Control<QPushButton>(dialog, IDC_STOP)->isEnabled());
+    }
+}
+
+TEST_F(MainDialogTest, StoredSettingsStartTheWorkerDuringSetUp) {
+    std::string error;
+    ASSERT_TRUE(m_settings.WriteToken("  ", error)) << error;
+    ASSERT_TRUE(m_settings.WriteHostname("home.example", error)) << error;
+    CselvarinDlg dialog(m_settings);
+    dialog.OnInitDialog();
+    EXPECT_EQ(Control<QLineEdit>(dialog, IDC_TOKEN)->text(), "  ");
+    EXPECT_EQ(Control<QLineEdit>(dialog, IDC_HOSTNAME)->text(), "home.example");
+    EXPECT_FALSE(Control<QPushButton>(dialog, IDC_START)->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(dialog, IDC_STOP)->isEnabled());
+    Control<QPushButton>(dialog, IDC_STOP)->click();
+    EXPECT_TRUE(Control<QPushButton>(dialog, IDC_START)->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>(dialog, IDC_STOP)->isEnabled());
+}
+
+TEST(DisplayBridge, ChangesFromAnotherThreadArriveInOrderAndDieWithTheWindow) {
+    QWidget window;
+    std::vector<DisplayChange> applied;
+    auto* bridge =
+        new DisplayBridge(&window, [&](const DisplayChange& change) { applied.push_back(change); });
+    bridge->HandOver({IDC_STATUS, std::string("on the window's thread")});
+    EXPECT_EQ(applied.size(), 1U); // at once
+
+    std::thread worker([bridge] {
+        for (const char* text : {"one", "two", "three"}) {
+            bridge->HandOver({IDC_STATUS, std::string(text)});
+        }
+        bridge->HandOver({IDC_LEVEL, std::u16string(u"level")});
+    });
+    worker.join();
+    EXPECT_EQ(applied.size(), 1U); // queued, not applied on the worker
+    QApplication::processEvents();
+    EXPECT_EQ(applied,
+              (std::vector<DisplayChange>{{IDC_STATUS, std::string("on the window's thread")},
+                                          {IDC_STATUS, std::string("one")},
+                                          {IDC_STATUS, std::string("two")},
+                                          {IDC_STATUS, std::string("three")},
+                                          {IDC_LEVEL, std::u16string(u"level")}}));
+
+    std::thread late([bridge] { bridge->HandOver({IDC_STATUS, std::string("too late")}); });
+    late.join();
+    delete bridge; // the window's child goes first, as it does when the window ends
+    QApplication::processEvents();
+    EXPECT_EQ(applied.size(), 5U);
+}
+
+} // namespace
+} // namespace morvex::testing

@@ -1,0 +1,299 @@
+#include "ui/CselvarinDlg.h"
+
+#include "app/ApplicationName.h"
+#include "app/AutoStart.h"
+#include "app/SettingsStore.h"
+#include "service/MarkupTexts.h"
+#include "service/ServiceClient.h"
+#include "ui/DialogUnits.h"
+#include "ui/DisplayBridge.h"
+#include "ui/MainDialogTemplate.h"
+#include "ui/markup/MarkupStatic.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace morvex {
+namespace {
+
+QString FromNarrow(const std::string& text) {
+    return QString::fromLocal8Bit(text);
+}
+
+std::string ToNarrow(const QString& text) {
+    return text.toLocal8Bit().toStdString();
+}
+
+QFont DialogFont() {
+    QFont font(QString::fromLatin1(MainDialogTemplate::kFontFamily),
+               MainDialogTemplate::kFontPointSize);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+} // namespace
+
+CselvarinDlg::CselvarinDlg(SettingsStore& settings, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_settings(settings) {
+    for (const int size : {16, 24, 32, 48, 64}) {
+        m_hIcon.addFile(QStringLiteral(":/morvex/icons/morvex-%1.png").arg(size));
+    }
+}
+
+CselvarinDlg::~CselvarinDlg() = default;
+
+int CselvarinDlg::DoModal() {
+    OnInitDialog();
+    return exec();
+}
+
+void CselvarinDlg::CreateControls() {
+    setFont(DialogFont());
+    setWindowTitle(QString::fromUtf8(MainDialogTemplate::kCaption));
+    const DialogUnits units(font());
+    resize(units.X(MainDialogTemplate::kWidth), units.Y(MainDialogTemplate::kHeight));
+
+    std::vector<QWidget*> groupBoxes;
+    for (const ControlTemplate& control : MainDialogTemplate::kControls) {
+        const QString text = QString::fromUtf8(control.text);
+        QWidget* widget = nullptr;
+        switch (control.kind) {
+        case ControlKind::PushButton: {
+            auto* button = new QPushButton(text, this);
+            (control.id == IDC_START ? m_btnStart : m_btnStop) = button;
+            widget = button;
+            break;
+        }
+        case ControlKind::Edit:
+        case ControlKind::PasswordEdit: {
+            auto* edit = new QLineEdit(this);
+            if (control.kind == ControlKind::PasswordEdit) {
+                edit->setEchoMode(QLineEdit::Password);
+                m_editToken = edit;
+            } else {
+                m_editHostname = edit;
+            }
+            // Enter in a field ends the window as OK does; Qt's dialog leaves it alone when no
+            // button is the default one.
+            edit->installEventFilter(this);
+            widget = edit;
+            break;
+        }
+        case ControlKind::GroupBox: {
+            auto* group = new QGroupBox(text, this);
+            if (control.id == IDC_CONFIG_GROUP) {
+                m_grpConfig = group;
+            }
+            groupBoxes.push_back(group);
+            widget = group;
+            break;
+        }
+        case ControlKind::Label:
+            widget = new QLabel(text, this);
+            break;
+        case ControlKind::Markup: {
+            auto* markup = new MarkupStatic(this);
+            // Until it has a text, the box shows what lies under it: the window or its frame.
+            markup->setAutoFillBackground(false);
+            (control.id == IDC_PUBLIC_IP ? m_stcPublicIp
+             : control.id == IDC_LEVEL   ? m_stcLevel
+                                         : m_stcExpiry) = markup;
+            widget = markup;
+            break;
+        }
+        case ControlKind::StatusLine:
+            m_stcStatus = new QLabel(this);
+            m_stcStatus->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+            widget = m_stcStatus;
+            break;
+        case ControlKind::Logo:
+            m_logo = new QLabel(this);
+            widget = m_logo;
+            break;
+        }
+        widget->setObjectName(QStringLiteral("control%1").arg(control.id));
+        widget->setGeometry(units.ToPixels(control.x, control.y, control.width, control.height));
+    }
+    // Frames lie under what they frame, and let clicks through to it.
+    for (QWidget* group : groupBoxes) {
+        group->lower();
+        group->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    connect(m_btnStart, &QPushButton::clicked, this, [this] { OnBnClickedStart(); });
+    connect(m_btnStop, &QPushButton::clicked, this, [this] { OnBnClickedStop(); });
+}
+
+void CselvarinDlg::OnInitDialog() {
+    CreateControls();
+    setWindowIcon(m_hIcon);
+
+    m_display =
+        new DisplayBridge(this, [this](const DisplayChange& change) { ApplyChange(change); });
+    m_client = std::make_unique<ServiceClient>(*m_display);
+    m_updates = std::make_unique<UpdateController>(static_cast<StartStopView&>(*this),
+                                                   static_cast<StartSettings&>(*this), *m_display);
+    SetupDialog();
+
+    m_hourlyTimer = new QTimer(this);
+    m_hourlyTimer->setInterval(kHourMs);
+    connect(m_hourlyTimer, &QTimer::timeout, this, [this] { OnTimer(kHourlyTimerId); });
+    m_hourlyTimer->start();
+
+    // The first enabled control in tab order takes the focus.
+    for (QWidget* first : {static_cast<QWidget*>(m_btnStart), static_cast<QWidget*>(m_btnStop)}) {
+        if (first->isEnabled()) {
+            first->setFocus();
+            break;
+        }
+    }
+}
+
+void CselvarinDlg::SetupDialog() {
+    std::string error;
+    if (!m_settings.ReadToken(m_token, error)) {
+        WarnUser(error);
+    }
+    if (!m_settings.ReadHostname(m_hostname, error)) {
+        WarnUser(error);
+    }
+    UpdateData(false);
+
+    ShowServiceLevel(0);
+    ShowExpiry("");
+
+    RegisterAutoStart();
+    m_settings.WriteAutoRun(error);
+
+    const QSize imageSize(24, 24);
+    m_btnStart->setIcon(QIcon(QStringLiteral(":/morvex/images/start.png")));
+    m_btnStart->setIconSize(imageSize);
+    m_btnStop->setEnabled(false);
+    m_btnStop->setIcon(QIcon(QStringLiteral(":/morvex/images/stop.png")));
+    m_btnStop->setIconSize(imageSize);
+
+    m_updates->AutoStart(m_token, m_hostname);
+}
+
+void CselvarinDlg::UpdateData(bool saveAndValidate) {
+    if (saveAndValidate) {
+        m_token = ToNarrow(m_editToken->text());
+        m_hostname = ToNarrow(m_editHostname->text());
+    } else {
+        m_editToken->setText(FromNarrow(m_token));
+        m_editHostname->setText(FromNarrow(m_hostname));
+    }
+}
+
+bool CselvarinDlg::QueryAccount() {
+    return m_client->QueryAccount(m_token, m_hostname);
+}
+
+void CselvarinDlg::ShowServiceLevel(int level) {
+    m_client->ShowServiceLevel(level);
+}
+
+void CselvarinDlg::ShowExpiry(const std::string& expiredDatetime) {
+    m_client->ShowExpiry(expiredDatetime);
+}
+
+void CselvarinDlg::ShowStatus(const std::string& text) {
+    m_client->ShowStatus(text);
+}
+
+void CselvarinDlg::OnBnClickedStart() {
+    m_updates->OnBnClickedStart();
+}
+
+void CselvarinDlg::OnBnClickedStop() {
+    m_updates->OnBnClickedStop();
+}
+
+void CselvarinDlg::OnTimer(int timerId) {
+    if (timerId == kHourlyTimerId) {
+        QueryAccount();
+    }
+}
+
+bool CselvarinDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        (watched == m_editToken || watched == m_editHostname)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            UpdateData(true);
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CselvarinDlg::done(int result) {
+    OnDestroy();
+    QDialog::done(result);
+}
+
+void CselvarinDlg::OnDestroy() {
+    if (m_hourlyTimer != nullptr) {
+        m_hourlyTimer->stop();
+    }
+}
+
+void CselvarinDlg::ApplyChange(const DisplayChange& change) {
+    if (const auto* narrow = std::get_if<std::string>(&change.text)) {
+        if (change.control == IDC_STATUS) {
+            m_stcStatus->setText(FromNarrow(*narrow));
+        } else if (change.control == IDC_PUBLIC_IP) {
+            m_stcPublicIp->setMarkup(FromNarrow(*narrow));
+        }
+        return;
+    }
+    const QString markup = QString::fromStdU16String(std::get<std::u16string>(change.text));
+    if (change.control == IDC_LEVEL) {
+        m_stcLevel->setMarkup(markup);
+    } else if (change.control == IDC_EXPIRY) {
+        m_stcExpiry->setMarkup(markup);
+    }
+}
+
+void CselvarinDlg::WarnUser(const std::string& text) {
+    QMessageBox::warning(this, FromNarrow(ApplicationName()), FromNarrow(text));
+}
+
+void CselvarinDlg::ReadFields(std::string& token, std::string& hostname) {
+    UpdateData(true);
+    token = m_token;
+    hostname = m_hostname;
+}
+
+void CselvarinDlg::ShowMessage(const std::string& text) {
+    WarnUser(text);
+}
+
+void CselvarinDlg::ShowRunning(bool running) {
+    m_btnStart->setEnabled(!running);
+    m_btnStop->setEnabled(running);
+}
+
+void CselvarinDlg::StoreToken(const std::string& token) {
+    std::string error;
+    if (!m_settings.WriteToken(token, error)) {
+        WarnUser(error);
+    }
+}
+
+void CselvarinDlg::StoreHostname(const std::string& hostname) {
+    std::string error;
+    if (!m_settings.WriteHostname(hostname, error)) {
+        WarnUser(error);
+    }
+}
+
+} // namespace morvex

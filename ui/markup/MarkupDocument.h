@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ui/markup/MarkupElement.h"
+
+#include <QString>
+#include <optional>
+#include <utility>
+
+namespace morvex {
+
+// A markup text of the program, parsed: Border, StackPanel, TextBlock and Run with the attributes
+// the program's texts use.
+class MarkupDocument {
+public:
+    // The document `markup` describes; nothing when the text is empty or not well-formed, or when
+    // it holds an element, attribute or value that is not part of the language (never a part of
+    // what it says).
+    static std::optional<MarkupDocument> Parse(const QString& markup);
+
+    const MarkupElement& Root() const { return m_root; }
+
+private:
+    explicit MarkupDocument(MarkupElement root) : m_root(std::move(root)) {}
+
+    MarkupElement m_root;
+};
+
+} // namespace morvex

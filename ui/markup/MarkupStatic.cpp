@@ -1,0 +1,33 @@
+#include "ui/markup/MarkupStatic.h"
+
+#include "ui/markup/MarkupRenderer.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+
+namespace morvex {
+
+MarkupStatic::MarkupStatic(QWidget* parent) : QWidget(parent) {
+    // Qt fills the background with the palette's window colour, which a child takes from the
+    // dialog: the box looks empty, not blank white, while it has nothing to show.
+    setBackgroundRole(QPalette::Window);
+    setAutoFillBackground(true);
+}
+
+void MarkupStatic::setMarkup(const QString& markup) {
+    m_markup = markup;
+    m_document = MarkupDocument::Parse(markup);
+    update();
+}
+
+void MarkupStatic::paintEvent(QPaintEvent* /*event*/) {
+    if (!m_document) {
+        return;
+    }
+    QPainter painter(this);
+    const MarkupRenderer renderer(font(), palette().color(QPalette::WindowText));
+    renderer.Paint(painter, m_document->Root(), rect());
+}
+
+} // namespace morvex

@@ -1,22 +1,36 @@
 #include "ui/CselvarinDlg.h"
 
+#include "BuildConfig.h"
 #include "app/ApplicationName.h"
 #include "app/AutoStart.h"
 #include "app/SettingsStore.h"
 #include "service/MarkupTexts.h"
 #include "service/ServiceClient.h"
+#include "ui/CAboutDlg.h"
+#include "ui/CTransparentStatic.h"
 #include "ui/DialogUnits.h"
 #include "ui/DisplayBridge.h"
 #include "ui/MainDialogTemplate.h"
+#include "ui/TrayIcon.h"
 #include "ui/markup/MarkupStatic.h"
 
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
+#include <cstdio>
 
 namespace morvex {
 namespace {
@@ -51,7 +65,13 @@ CselvarinDlg::~CselvarinDlg() = default;
 
 int CselvarinDlg::DoModal() {
     OnInitDialog();
-    return exec();
+    // Not QDialog::exec(): hiding the window into the tray would end that loop. This one ends
+    // only when the window does (OK or Cancel).
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    show();
+    loop.exec();
+    return result();
 }
 
 void CselvarinDlg::CreateControls() {
@@ -114,7 +134,8 @@ void CselvarinDlg::CreateControls() {
             widget = m_stcStatus;
             break;
         case ControlKind::Logo:
-            m_logo = new QLabel(this);
+            m_logo = new CTransparentStatic(this);
+            connect(m_logo, &CTransparentStatic::clicked, this, [this] { OnLogoClicked(); });
             widget = m_logo;
             break;
         }
@@ -133,7 +154,9 @@ void CselvarinDlg::CreateControls() {
 
 void CselvarinDlg::OnInitDialog() {
     CreateControls();
+    AppendAboutItem();
     setWindowIcon(m_hIcon);
+    m_logo->LoadImage(QStringLiteral(":/morvex/images/logo.png"));
 
     m_display =
         new DisplayBridge(this, [this](const DisplayChange& change) { ApplyChange(change); });
@@ -169,6 +192,8 @@ void CselvarinDlg::SetupDialog() {
     ShowServiceLevel(0);
     ShowExpiry("");
 
+    CreateTrayIcon();
+
     RegisterAutoStart();
     m_settings.WriteAutoRun(error);
 
@@ -189,6 +214,96 @@ void CselvarinDlg::UpdateData(bool saveAndValidate) {
     } else {
         m_editToken->setText(FromNarrow(m_token));
         m_editHostname->setText(FromNarrow(m_hostname));
+    }
+}
+
+void CselvarinDlg::AppendAboutItem() {
+    m_windowMenu = new QMenu(this);
+    connect(m_windowMenu->addAction(QStringLiteral("&Minimize")), &QAction::triggered, this,
+            [this] { OnSysCommand(SC_MINIMIZE); });
+    connect(m_windowMenu->addAction(QStringLiteral("&Close\tAlt+F4")), &QAction::triggered, this,
+            [this] { OnSysCommand(SC_CLOSE); });
+    m_windowMenu->addSeparator();
+    connect(m_windowMenu->addAction(QStringLiteral("&About selvarin...")), &QAction::triggered,
+            this, [this] { OnSysCommand(IDM_ABOUTBOX); });
+}
+
+void CselvarinDlg::CreateTrayIcon() {
+    m_pszBalloonTitle = "morvex";
+    m_trayIcon =
+        new TrayIcon(this, {.show = [this] { OnTrayShow(); }, .exit = [this] { OnTrayExit(); }});
+    if (m_trayIcon->Create(QStringLiteral("HalvenorDDNS"))) {
+        m_trayIcon->ShowBalloon(QStringLiteral("启动成功"), QString::fromUtf8(m_pszBalloonTitle));
+        m_bInTray = false;
+    }
+}
+
+void CselvarinDlg::OnTrayShow() {
+    const bool wasInTray = m_bInTray;
+    m_bInTray = !wasInTray;
+    if (wasInTray) {
+        RestoreFromTray();
+    } else {
+        HideToTray();
+    }
+}
+
+void CselvarinDlg::HideToTray() {
+    // A hidden window has no taskbar button; its place, size and minimised state are kept.
+    hide();
+}
+
+void CselvarinDlg::RestoreFromTray() {
+    show();
+    if (!isMinimized()) {
+        raise();
+        activateWindow();
+    }
+}
+
+void CselvarinDlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    HideToTray();
+    m_bInTray = true;
+}
+
+void CselvarinDlg::OnTrayExit() {
+    m_trayIcon->Remove();
+    OnBnClickedStop();
+    // Every settings write was on disk before it returned; nothing else is kept.
+    std::fflush(nullptr);
+    _exit(1);
+}
+
+void CselvarinDlg::contextMenuEvent(QContextMenuEvent* event) {
+    m_windowMenu->exec(event->globalPos());
+}
+
+void CselvarinDlg::OnSysCommand(unsigned command) {
+    if ((command & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about(this);
+        about.exec();
+        return;
+    }
+    switch (command & 0xFFF0) {
+    case SC_MINIMIZE:
+        showMinimized();
+        break;
+    case SC_CLOSE:
+        close();
+        break;
+    default:
+        break; // moving and sizing belong to the window manager here
+    }
+}
+
+void CselvarinDlg::OnLogoClicked() {
+    const QString address = QString::fromUtf8(build::kWebUrl);
+    if (!QDesktopServices::openUrl(QUrl(address))) {
+        QApplication::beep();
+        QMessageBox::warning(
+            this, FromNarrow(ApplicationName()),
+            QStringLiteral("无法打开网页 %1：没有找到能打开它的程序。").arg(address));
     }
 }
 

@@ -11,13 +11,16 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTimer;
 
 namespace morvex {
 
+class CTransparentStatic;
 class DisplayBridge;
 class MarkupStatic;
+class TrayIcon;
 class ServiceClient;
 class SettingsStore;
 struct DisplayChange;
@@ -28,6 +31,10 @@ class CselvarinDlg final : public QDialog, private StartStopView, private StartS
 public:
     static constexpr int kHourlyTimerId = 0;
     static constexpr int kHourMs = 3'600'000;
+    // Window-menu commands: the About item, and the standard ones the window honours.
+    static constexpr unsigned IDM_ABOUTBOX = 0x0010;
+    static constexpr unsigned SC_MINIMIZE = 0xF020;
+    static constexpr unsigned SC_CLOSE = 0xF060;
 
     explicit CselvarinDlg(SettingsStore& settings, QWidget* parent = nullptr);
     ~CselvarinDlg() override;
@@ -49,12 +56,35 @@ public:
     void OnBnClickedStop();
     void OnTimer(int timerId);
 
+    // The tray menu's default item and a double click on the icon: hides the window into the
+    // notification area, or brings it back.
+    void OnTrayShow();
+    // The tray menu's exit: takes the icon down, stops the worker, ends the process at once with
+    // exit code 1.
+    [[noreturn]] void OnTrayExit();
+    // A window-menu command: the About box for 0x0010 (whatever its low four bits), else the
+    // standard handling.
+    void OnSysCommand(unsigned command);
+    void OnLogoClicked();
+
+    bool InTray() const { return m_bInTray; }
+    // The window menu: Minimize and Close, then a separator and the About item.
+    QMenu* WindowMenu() const { return m_windowMenu; }
+    TrayIcon* Tray() const { return m_trayIcon; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
+    // The close box, Alt+F4 and the window menu's Close hide the window into the tray.
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void CreateControls();
+    void AppendAboutItem();
+    void CreateTrayIcon();
+    void HideToTray();
+    void RestoreFromTray();
     void SetupDialog();
     void UpdateData(bool saveAndValidate);
     void OnDestroy();
@@ -82,14 +112,17 @@ private:
     QLineEdit* m_editToken = nullptr;
     QLineEdit* m_editHostname = nullptr;
     QLabel* m_stcStatus = nullptr;
+    TrayIcon* m_trayIcon = nullptr; // child of the window
+    const char* m_pszBalloonTitle = nullptr;
     QGroupBox* m_grpConfig = nullptr;
-    QLabel* m_logo = nullptr;
+    CTransparentStatic* m_logo = nullptr;
     MarkupStatic* m_stcPublicIp = nullptr;
 
     DisplayBridge* m_display = nullptr; // child of the window
     std::unique_ptr<ServiceClient> m_client;
     std::unique_ptr<UpdateController> m_updates; // the worker handle and the poll interval
     QTimer* m_hourlyTimer = nullptr;
+    QMenu* m_windowMenu = nullptr; // child of the window
 };
 
 } // namespace morvex

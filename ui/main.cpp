@@ -4,7 +4,10 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    const QApplication application(argc, argv);
+    QApplication application(argc, argv);
+    // The window hides into the tray when closed; only its end, or the tray's exit, ends the
+    // program.
+    QApplication::setQuitOnLastWindowClosed(false);
     morvex::InitMorvexResources();
     return morvex::CSelvarinApp().InitInstance();
 }

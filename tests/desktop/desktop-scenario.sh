@@ -27,6 +27,46 @@ window_of() { # TITLE: the id of the visible window with that exact title, waiti
     timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
 }
 
+tray_icon() { # the id of morvex's icon in the tray host: its small window, waiting up to 20 s
+    tries=0
+    while [ "$tries" -lt 200 ]; do
+        for id in $(xdotool search --class morvex 2>/dev/null); do
+            size=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: //p')
+            width=${size%x*}
+            height=${size#*x}
+            if [ -n "$size" ] && [ "$width" -le 48 ] && [ "$height" -le 48 ]; then
+                echo "$id"
+                return 0
+            fi
+        done
+        tries=$((tries + 1))
+        sleep 0.1
+    done
+    return 1
+}
+
+visible() { # WINDOW: true while the window is mapped
+    xdotool search --onlyvisible --name '^morvex v2.0$' 2>/dev/null | grep -qx "$1"
+}
+
+hidden() { # WINDOW: true once the window is no longer mapped, waiting up to 10 s
+    tries=0
+    while visible "$1"; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 100 ] || return 1
+        sleep 0.1
+    done
+}
+
+shown() { # WINDOW: true once the window is mapped again, waiting up to 10 s
+    tries=0
+    until visible "$1"; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 100 ] || return 1
+        sleep 0.1
+    done
+}
+
 shot() { # NAME [WINDOW]
     if [ -n "${2:-}" ]; then
         import -window "$2" "$artifacts/$1.png" 2>/dev/null
@@ -126,8 +166,25 @@ fi
 check "the second copy ends with exit code 0" ends_with "$third" 0
 check "the first copy goes on" kill -0 "$second"
 
-xdotool windowactivate --sync "$main" key Escape
-check "Esc ends the resumed program" ends_with "$second" 0
+# The tray: the close box hides the window, a double click on the icon brings it back, and the
+# icon's menu ends the program with exit code 1.
+icon=$(tray_icon)
+check "the icon sits in the tray" test -n "$icon"
+shot 05-tray
+xdotool windowactivate --sync "$main" key alt+F4
+check "the close box hides the window into the tray" hidden "$main"
+check "the hidden program goes on" kill -0 "$second"
+if [ -n "$icon" ]; then
+    xdotool mousemove --window "$icon" 4 4 click --repeat 2 --delay 80 1
+fi
+check "a double click on the icon brings the window back" shown "$main"
+if [ -n "$icon" ]; then
+    xdotool mousemove --window "$icon" 4 4 click 3
+    sleep 0.5
+    shot 06-tray-menu
+    xdotool key Down Down Return
+fi
+check "the tray menu's exit ends the program with exit code 1" ends_with "$second" 1
 
 kill "$standin_pid" 2>/dev/null
 wait "$standin_pid" 2>/dev/null

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace morvex {
+
+// The program's icon in the notification area, with its tooltip, its menu ("显示窗口", the
+// default item, and "退出程序") and the start balloon. When no notification area exists yet the
+// icon waits, and Qt puts it there once one appears (also after the tray host restarts).
+class TrayIcon final : public QObject {
+public:
+    struct Commands {
+        std::function<void()> show; // the menu's default item, and a double click on the icon
+        std::function<void()> exit;
+    };
+
+    TrayIcon(QObject* parent, Commands commands);
+    ~TrayIcon() override;
+
+    // Puts the icon up. True when a notification area took it now.
+    bool Create(const QString& tooltip);
+    // A balloon with the information icon; does nothing without a notification area.
+    void ShowBalloon(const QString& text, const QString& title);
+    // Takes the icon down.
+    void Remove();
+
+    QMenu* Menu() const { return m_menu.get(); }
+    QSystemTrayIcon* Icon() const { return m_icon; }
+
+private:
+    Commands m_commands;
+    std::unique_ptr<QMenu> m_menu; // a widget, so it cannot be the child of this object
+    QSystemTrayIcon* m_icon;
+};
+
+} // namespace morvex

@@ -23,6 +23,11 @@ check() { # NAME COMMAND...: one check, counted
     fi
 }
 
+click_at() { # WINDOW X Y: a left click at a place of the window given in template units
+    size=$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p')
+    xdotool mousemove --window "$1" $((${size%x*} * $2 / 320)) $((${size#*x} * $3 / 162)) click 1
+}
+
 window_of() { # TITLE: the id of the visible window with that exact title, waiting up to 20 s
     timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
 }
@@ -107,7 +112,16 @@ ends_with() { # PID CODE: the process ends by itself within 20 s with that exit 
     [ $? -eq "$2" ]
 }
 
-"$standin" --quiet >"$artifacts/standin.log" 2>&1 &
+# The demo account, asking for an update every second, so that a request is always near.
+accounts="$XDG_RUNTIME_DIR/accounts.json"
+printf '{"accounts":[{"token":"demo-token","hosts":[],"timeval":1}]}' >"$accounts"
+# A browser that only notes the address it was asked to open.
+browser="$XDG_RUNTIME_DIR/browser"
+printf '#!/bin/sh\necho "$1" >>"%s"\n' "$XDG_RUNTIME_DIR/opened" >"$browser"
+chmod +x "$browser"
+export BROWSER="$browser" DEFAULT_BROWSER="$browser"
+
+"$standin" --quiet --accounts "$accounts" >"$artifacts/standin.log" 2>&1 &
 standin_pid=$!
 tries=0
 until curl -s -o /dev/null "$service/"; do
@@ -166,26 +180,91 @@ fi
 check "the second copy ends with exit code 0" ends_with "$third" 0
 check "the first copy goes on" kill -0 "$second"
 
-# The tray: the close box hides the window, a double click on the icon brings it back, and the
-# icon's menu ends the program with exit code 1.
+# The tray: a double click on the icon hides and restores the window, the close box hides it and
+# the menu's default item brings it back.
 icon=$(tray_icon)
 check "the icon sits in the tray" test -n "$icon"
-shot 05-tray
-xdotool windowactivate --sync "$main" key alt+F4
-check "the close box hides the window into the tray" hidden "$main"
-check "the hidden program goes on" kill -0 "$second"
-if [ -n "$icon" ]; then
-    xdotool mousemove --window "$icon" 4 4 click --repeat 2 --delay 80 1
-fi
-check "a double click on the icon brings the window back" shown "$main"
-if [ -n "$icon" ]; then
+double_click_icon() { xdotool mousemove --window "$icon" 4 4 click --repeat 2 --delay 80 1; }
+tray_menu() { # KEYS...: opens the icon's menu and answers it from the keyboard
     xdotool mousemove --window "$icon" 4 4 click 3
     sleep 0.5
-    shot 06-tray-menu
-    xdotool key Down Down Return
+    xdotool key "$@"
+}
+if [ -n "$icon" ]; then
+    double_click_icon
+    check "a double click on the icon hides the window" hidden "$main"
+    double_click_icon
+    check "a second double click brings it back" shown "$main"
+    xdotool windowactivate --sync "$main" key alt+F4
+    check "the close box hides the window into the tray" hidden "$main"
+    check "the hidden program goes on" kill -0 "$second"
+    xdotool mousemove --window "$icon" 4 4 click 3
+    sleep 0.5
+    shot 05-tray-menu
+    xdotool key Down Return
+    check "the menu's first item brings the window back" shown "$main"
 fi
-check "the tray menu's exit ends the program with exit code 1" ends_with "$second" 1
 
+# A restarted tray host gets the icon back.
+kill "$TRAYER_PID"
+sleep 1
+trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
+TRAYER_PID=$!
+sleep 1
+icon=$(tray_icon)
+check "the icon comes back to a restarted tray host" test -n "$icon"
+
+# The logo opens the service's web page with the desktop's browser.
+xdotool windowactivate --sync "$main"
+click_at "$main" 257 121
+tries=0
+until [ -s "$XDG_RUNTIME_DIR/opened" ] || [ "$tries" -ge 50 ]; do
+    tries=$((tries + 1))
+    sleep 0.1
+done
+check "a click on the logo opens the web page" grep -qx "http://127.0.0.1:8080/" \
+    "$XDG_RUNTIME_DIR/opened"
+
+# The window menu's About box.
+xdotool mousemove --window "$main" 300 20 click 3
+sleep 0.5
+xdotool key a
+about=$(window_of "About morvex")
+check "the window menu opens the About box" test -n "$about"
+if [ -n "$about" ]; then
+    shot 06-about-box "$about"
+    xdotool windowactivate --sync "$about" key Return
+fi
+
+# The menu's exit while a request hangs: the program waits at most five seconds for the worker.
+curl -s -o /dev/null "$service/standin/fault?kind=hang&count=2"
+before=$(curl -s "$service/standin/requests" | grep -o '"path"' | wc -l)
+tries=0
+until [ "$(curl -s "$service/standin/requests" | grep -o '"path"' | wc -l)" -gt "$before" ] ||
+    [ "$tries" -ge 50 ]; do
+    tries=$((tries + 1))
+    sleep 0.1
+done
+started=$(date +%s)
+tray_menu Down Down Return
+check "the tray menu's exit ends the program with exit code 1" ends_with "$second" 1
+check "within about five seconds of a hung request" test $(($(date +%s) - started)) -le 8
+curl -s -o /dev/null "$service/standin/clear"
+
+# The menu's exit with no worker: Stop first, then exit.
+"$morvex" >"$artifacts/morvex-4.log" 2>&1 &
+fourth=$!
+main=$(window_of "morvex v2.0")
+wait_for_update
+xdotool windowactivate --sync "$main"
+click_at "$main" 147 126 # Stop
+icon=$(tray_icon)
+started=$(date +%s)
+tray_menu Down Down Return
+check "the exit with no worker ends at once with exit code 1" ends_with "$fourth" 1
+check "at once" test $(($(date +%s) - started)) -le 3
+
+kill "$TRAYER_PID" 2>/dev/null
 kill "$standin_pid" 2>/dev/null
 wait "$standin_pid" 2>/dev/null
 echo "desktop: $passed passed, $failed failed"

@@ -37,7 +37,8 @@ done
 openbox >"$artifacts/openbox.log" 2>&1 &
 pids="$pids $!"
 trayer --edge top --align right --widthtype request --height 24 >"$artifacts/trayer.log" 2>&1 &
-pids="$pids $!"
+# The scenario restarts the tray host, so it owns this one.
+export TRAYER_PID=$!
 
 sh "$here/../app/with-session-bus.sh" keyring sh "$here/desktop-scenario.sh" "$morvex" "$standin" \
     "$artifacts"

@@ -112,9 +112,12 @@ ends_with() { # PID CODE: the process ends by itself within 20 s with that exit 
     [ $? -eq "$2" ]
 }
 
-# The demo account, asking for an update every second, so that a request is always near.
+# An account with a token that nothing else contains, so that any copy of it can be found; it
+# asks for an update every second, so that a request is always near. The service's own file
+# (outside HOME) is the one place besides the keyring and the requests where it may stand.
+token=Zq7-morvex-secret-T0ken
 accounts="$XDG_RUNTIME_DIR/accounts.json"
-printf '{"accounts":[{"token":"demo-token","hosts":[],"timeval":1}]}' >"$accounts"
+printf '{"accounts":[{"token":"%s","hosts":[],"timeval":1}]}' "$token" >"$accounts"
 # A browser that only notes the address it was asked to open.
 browser="$XDG_RUNTIME_DIR/browser"
 printf '#!/bin/sh\necho "$1" >>"%s"\n' "$XDG_RUNTIME_DIR/opened" >"$browser"
@@ -144,7 +147,7 @@ check "first start writes auto_run" grep -q "^auto_run=1" "$settings"
 # Token and host name typed, then Start: the account query, then the update.
 xdotool windowactivate --sync "$main"
 xdotool key Tab
-xdotool type --delay 30 "demo-token"
+xdotool type --delay 30 "$token"
 xdotool key Tab
 xdotool type --delay 30 "home.example"
 xdotool key Tab space
@@ -153,8 +156,18 @@ check "the account query comes first, then the update" query_then_update
 sleep 1
 shot 02-after-update "$main"
 check "the settings keep the host name" grep -q "^hostname=home.example" "$settings"
-check "the settings never hold the token" sh -c "! grep -q demo-token \"\$1\"" sh "$settings"
-check "the token entry holds the keyring marker" grep -q "^token=" "$settings"
+check "the settings never hold the token" sh -c "! grep -q \"\$1\" \"\$2\"" sh "$token" "$settings"
+check "the token entry holds the keyring marker" grep -q -F "token=(kept in the desktop keyring)" "$settings"
+
+# The token is nowhere in clear: not in any file under HOME or the XDG folders (the keyring keeps
+# it encrypted), not in what the program printed, not in its command line or environment.
+no_token_in() { ! grep -r -q -a -F "$token" "$@" 2>/dev/null; }
+check "no file under HOME or the XDG folders holds the token" \
+    no_token_in "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+check "the program's output and the service's log never show the token" \
+    no_token_in "$artifacts/morvex-1.log" "$artifacts/standin.log"
+check "the program's command line and environment do not hold the token" \
+    no_token_in "/proc/$first/cmdline" "/proc/$first/environ"
 
 # Esc ends the program.
 xdotool windowactivate --sync "$main" key Escape

@@ -2,6 +2,7 @@
 // global set-up, a new handle, failover logic), a whole address update (request, reading of the
 // answer, display changes), and a bare libcurl GET of the same reply. Prints one markdown table
 // of medians: wall time, and CPU time of the calling thread (the client's own cost).
+#include "TableOutput.h"
 #include "service/CurlHandles.h"
 #include "service/HttpGet.h"
 #include "service/ServiceClient.h"
@@ -94,10 +95,8 @@ int main() {
     const morvex::ScopedServiceHosts hosts({morvex::ServiceHost{bound[0].address, bound[0].port},
                                             morvex::ServiceHost{bound[1].address, bound[1].port}});
 
-    // Each delivery prints a line on standard output; keep the table readable.
-    const int table = dup(STDOUT_FILENO);
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, STDOUT_FILENO);
+    const morvex::bench::TableOutput output;
+    const int table = output.Fd();
 
     const Figures request = Measure([] {
         std::string reply;
@@ -128,7 +127,5 @@ int main() {
     row("HttpGet", request);
     row("address update (UpdateDynDNS)", update);
     row("bare libcurl GET, same reply", bare);
-    close(devNull);
-    close(table);
     return 0;
 }

@@ -1,6 +1,7 @@
 // What an update worker costs while it waits between updates (the service asks every 30 s):
 // wake-ups per second and CPU time per minute of the worker thread, read from /proc over a
 // measured stretch, beside a bare loop that sleeps 500 ms at a time.
+#include "TableOutput.h"
 #include "service/ServiceHosts.h"
 #include "standin/StandInService.h"
 #include "worker/UpdateController.h"
@@ -89,9 +90,8 @@ int main() {
     const auto bound = service.Start({{"127.0.0.1", 0}, {"127.0.0.2", 0}});
     const morvex::ScopedServiceHosts hosts({morvex::ServiceHost{bound[0].address, bound[0].port},
                                             morvex::ServiceHost{bound[1].address, bound[1].port}});
-    const int table = dup(STDOUT_FILENO);
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, STDOUT_FILENO);
+    const morvex::bench::TableOutput output;
+    const int table = output.Fd();
 
     Quiet quiet;
     morvex::UpdateController controller(quiet, quiet, quiet);
@@ -128,7 +128,5 @@ int main() {
             waiting.wakeupsPerSecond, waiting.cpuMsPerMinute);
     dprintf(table, "| floor: a bare loop sleeping 500 ms | %.2f | %.3f |\n", bare.wakeupsPerSecond,
             bare.cpuMsPerMinute);
-    close(devNull);
-    close(table);
     return 0;
 }

@@ -4,7 +4,6 @@
 #include "app/ApplicationName.h"
 #include "app/AutoStart.h"
 #include "app/SettingsStore.h"
-#include "service/MarkupTexts.h"
 #include "service/ServiceClient.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CTransparentStatic.h"

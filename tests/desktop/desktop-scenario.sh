@@ -28,26 +28,33 @@ click_at() { # WINDOW X Y: a left click at a place of the window given in templa
     xdotool mousemove --window "$1" $((${size%x*} * $2 / 320)) $((${size#*x} * $3 / 162)) click 1
 }
 
+wait_until() { # SECONDS COMMAND...: true once the command succeeds, trying every 0.1 s
+    tries=$(($1 * 10))
+    shift
+    until "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
 window_of() { # TITLE: the id of the visible window with that exact title, waiting up to 20 s
     timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
 }
 
-tray_icon() { # the id of morvex's icon in the tray host: its small window, waiting up to 20 s
-    tries=0
-    while [ "$tries" -lt 200 ]; do
-        for id in $(xdotool search --class morvex 2>/dev/null); do
-            size=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: //p')
-            width=${size%x*}
-            height=${size#*x}
-            if [ -n "$size" ] && [ "$width" -le 48 ] && [ "$height" -le 48 ]; then
-                echo "$id"
-                return 0
-            fi
-        done
-        tries=$((tries + 1))
-        sleep 0.1
+small_morvex_window() { # prints the id of morvex's small window (its tray icon), if there is one
+    for id in $(xdotool search --class morvex 2>/dev/null); do
+        size=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: //p')
+        if [ -n "$size" ] && [ "${size%x*}" -le 48 ] && [ "${size#*x}" -le 48 ]; then
+            echo "$id"
+            return 0
+        fi
     done
     return 1
+}
+
+tray_icon() { # the id of morvex's icon in the tray host, waiting up to 20 s
+    wait_until 20 small_morvex_window
 }
 
 visible() { # WINDOW: true while the window is mapped
@@ -55,21 +62,11 @@ visible() { # WINDOW: true while the window is mapped
 }
 
 hidden() { # WINDOW: true once the window is no longer mapped, waiting up to 10 s
-    tries=0
-    while visible "$1"; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 100 ] || return 1
-        sleep 0.1
-    done
+    wait_until 10 eval "! visible $1"
 }
 
 shown() { # WINDOW: true once the window is mapped again, waiting up to 10 s
-    tries=0
-    until visible "$1"; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 100 ] || return 1
-        sleep 0.1
-    done
+    wait_until 10 visible "$1"
 }
 
 shot() { # NAME [WINDOW]
@@ -85,13 +82,10 @@ paths() { # the service paths the stand-in was asked for, in order, one a line
         sed 's/"path":"//; s/"$//'
 }
 
+updated() { paths | grep -q '^/api/dyndns/v2/update'; }
+
 wait_for_update() { # true once the stand-in has seen an update, waiting up to 20 s
-    tries=0
-    until paths | grep -q '^/api/dyndns/v2/update'; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 200 ] || return 1
-        sleep 0.1
-    done
+    wait_until 20 updated
 }
 
 query_then_update() {
@@ -102,12 +96,7 @@ query_then_update() {
 }
 
 ends_with() { # PID CODE: the process ends by itself within 20 s with that exit code
-    tries=0
-    while kill -0 "$1" 2>/dev/null; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 200 ] || return 1
-        sleep 0.1
-    done
+    wait_until 20 eval "! kill -0 $1 2>/dev/null" || return 1
     wait "$1"
     [ $? -eq "$2" ]
 }
@@ -126,12 +115,8 @@ export BROWSER="$browser" DEFAULT_BROWSER="$browser"
 
 "$standin" --quiet --accounts "$accounts" >"$artifacts/standin.log" 2>&1 &
 standin_pid=$!
-tries=0
-until curl -s -o /dev/null "$service/"; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 100 ] || { echo "the stand-in service did not start" >&2; exit 1; }
-    sleep 0.1
-done
+wait_until 10 curl -s -o /dev/null "$service/" ||
+    { echo "the stand-in service did not start" >&2; exit 1; }
 
 # First start: empty fields, no worker, the auto-start entry and auto_run written.
 "$morvex" >"$artifacts/morvex-1.log" 2>&1 &
@@ -230,11 +215,7 @@ check "the icon comes back to a restarted tray host" test -n "$icon"
 # The logo opens the service's web page with the desktop's browser.
 xdotool windowactivate --sync "$main"
 click_at "$main" 257 121
-tries=0
-until [ -s "$XDG_RUNTIME_DIR/opened" ] || [ "$tries" -ge 50 ]; do
-    tries=$((tries + 1))
-    sleep 0.1
-done
+wait_until 5 test -s "$XDG_RUNTIME_DIR/opened"
 check "a click on the logo opens the web page" grep -qx "http://127.0.0.1:8080/" \
     "$XDG_RUNTIME_DIR/opened"
 
@@ -251,13 +232,9 @@ fi
 
 # The menu's exit while a request hangs: the program waits at most five seconds for the worker.
 curl -s -o /dev/null "$service/standin/fault?kind=hang&count=2"
-before=$(curl -s "$service/standin/requests" | grep -o '"path"' | wc -l)
-tries=0
-until [ "$(curl -s "$service/standin/requests" | grep -o '"path"' | wc -l)" -gt "$before" ] ||
-    [ "$tries" -ge 50 ]; do
-    tries=$((tries + 1))
-    sleep 0.1
-done
+requests() { curl -s "$service/standin/requests" | grep -o '"path"' | wc -l; }
+before=$(requests)
+wait_until 5 eval '[ "$(requests)" -gt "$before" ]'
 started=$(date +%s)
 tray_menu Down Down Return
 check "the tray menu's exit ends the program with exit code 1" ends_with "$second" 1

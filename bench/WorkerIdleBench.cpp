@@ -1,6 +1,7 @@
 // What an update worker costs while it waits between updates (the service asks every 30 s):
 // wake-ups per second and CPU time per minute of the worker thread, read from /proc over a
 // measured stretch, beside a bare loop that sleeps 500 ms at a time.
+#include "ProcessCost.h"
 #include "TableOutput.h"
 #include "service/ServiceHosts.h"
 #include "standin/StandInService.h"
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -23,24 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 constexpr auto kStretch = 20s;
-
-struct ThreadCost {
-    long long switches = 0; // voluntary and involuntary context switches: each one a wake-up
-    long long cpuNanos = 0;
-};
-
-ThreadCost ReadCost(const std::string& task) {
-    ThreadCost cost;
-    std::ifstream status(task + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.find("ctxt_switches:") != std::string::npos) {
-            cost.switches += std::stoll(line.substr(line.find(':') + 1));
-        }
-    }
-    std::ifstream schedstat(task + "/schedstat");
-    schedstat >> cost.cpuNanos;
-    return cost;
-}
 
 std::string FindThread(const std::string& name) {
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
@@ -60,9 +42,9 @@ struct Rates {
 };
 
 Rates Measure(const std::string& task) {
-    const ThreadCost before = ReadCost(task);
+    const morvex::bench::TaskCost before = morvex::bench::ReadTaskCost(task);
     std::this_thread::sleep_for(kStretch);
-    const ThreadCost after = ReadCost(task);
+    const morvex::bench::TaskCost after = morvex::bench::ReadTaskCost(task);
     const double seconds = std::chrono::duration<double>(kStretch).count();
     return {static_cast<double>(after.switches - before.switches) / seconds,
             static_cast<double>(after.cpuNanos - before.cpuNanos) / 1e6 * 60.0 / seconds};

@@ -1,13 +1,14 @@
-// What an update worker costs while it waits between updates (the service asks every 30 s):
-// wake-ups per second and CPU time per minute of the worker thread, read from /proc over a
-// measured stretch, beside a bare loop that sleeps 500 ms at a time.
+// What the update worker thread alone costs while it waits between updates (the service asks
+// every 30 s): its wake-ups and CPU time per minute, read from /proc over a stretch, and in the
+// same stretch those of a thread that only sleeps 500 ms at a time, the floor the worker's
+// schedule allows. Several stretches; prints table rows of the medians.
 #include "ProcessCost.h"
 #include "TableOutput.h"
+#include "TableRows.h"
 #include "service/ServiceHosts.h"
 #include "standin/StandInService.h"
 #include "worker/UpdateController.h"
 
-#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -18,11 +19,13 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 using namespace std::chrono_literals;
-constexpr auto kStretch = 20s;
+constexpr auto kStretch = 15s;
+constexpr int kStretches = 3;
 
 std::string FindThread(const std::string& name) {
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
@@ -37,17 +40,14 @@ std::string FindThread(const std::string& name) {
 }
 
 struct Rates {
-    double wakeupsPerSecond;
+    double wakeupsPerMinute;
     double cpuMsPerMinute;
 };
 
-Rates Measure(const std::string& task) {
-    const morvex::bench::TaskCost before = morvex::bench::ReadTaskCost(task);
-    std::this_thread::sleep_for(kStretch);
-    const morvex::bench::TaskCost after = morvex::bench::ReadTaskCost(task);
-    const double seconds = std::chrono::duration<double>(kStretch).count();
-    return {static_cast<double>(after.switches - before.switches) / seconds,
-            static_cast<double>(after.cpuNanos - before.cpuNanos) / 1e6 * 60.0 / seconds};
+Rates PerMinute(const morvex::bench::TaskCost& before, const morvex::bench::TaskCost& after) {
+    const double minutes = std::chrono::duration<double, std::ratio<60>>(kStretch).count();
+    return {static_cast<double>(after.switches - before.switches) / minutes,
+            static_cast<double>(after.cpuNanos - before.cpuNanos) / 1e6 / minutes};
 }
 
 class Quiet final : public morvex::StartStopView,
@@ -73,19 +73,6 @@ int main() {
     const morvex::ScopedServiceHosts hosts({morvex::ServiceHost{bound[0].address, bound[0].port},
                                             morvex::ServiceHost{bound[1].address, bound[1].port}});
     const morvex::bench::TableOutput output;
-    const int table = output.Fd();
-
-    Quiet quiet;
-    morvex::UpdateController controller(quiet, quiet, quiet);
-    controller.OnBnClickedStart();
-    std::this_thread::sleep_for(1s); // past the account query and the first update
-    const std::string worker = FindThread(morvex::UpdateWorker::kThreadName);
-    if (worker.empty()) {
-        std::fprintf(stderr, "no worker thread found\n");
-        return 1;
-    }
-    const Rates waiting = Measure(worker);
-    controller.OnBnClickedStop();
 
     std::atomic<bool> stop{false};
     std::atomic<pid_t> floorTid{0};
@@ -95,20 +82,41 @@ int main() {
             std::this_thread::sleep_for(500ms);
         }
     });
-    while (floorTid == 0) {
-        std::this_thread::sleep_for(1ms);
+    Quiet quiet;
+    morvex::UpdateController controller(quiet, quiet, quiet);
+    controller.OnBnClickedStart();
+    std::this_thread::sleep_for(1s); // past the account query and the first update
+    const std::string worker = FindThread(morvex::UpdateWorker::kThreadName);
+    if (worker.empty() || floorTid == 0) {
+        std::fprintf(stderr, "worker_idle_bench: no worker thread found\n");
+        return 1;
     }
-    const Rates bare = Measure("/proc/self/task/" + std::to_string(floorTid.load()));
+    const std::string floorTask = "/proc/self/task/" + std::to_string(floorTid.load());
+
+    std::vector<double> workerWakeups, workerCpu, floorWakeups, floorCpu;
+    for (int stretch = 0; stretch < kStretches; ++stretch) {
+        const auto workerBefore = morvex::bench::ReadTaskCost(worker);
+        const auto floorBefore = morvex::bench::ReadTaskCost(floorTask);
+        std::this_thread::sleep_for(kStretch);
+        const Rates waiting = PerMinute(workerBefore, morvex::bench::ReadTaskCost(worker));
+        const Rates bare = PerMinute(floorBefore, morvex::bench::ReadTaskCost(floorTask));
+        workerWakeups.push_back(waiting.wakeupsPerMinute);
+        workerCpu.push_back(waiting.cpuMsPerMinute);
+        floorWakeups.push_back(bare.wakeupsPerMinute);
+        floorCpu.push_back(bare.cpuMsPerMinute);
+    }
+    controller.OnBnClickedStop();
     stop = true;
     floor.join();
     service.Stop();
 
-    dprintf(table, "| waiting between updates (%lld s measured) | wake-ups/s | CPU ms/min |\n",
-            static_cast<long long>(std::chrono::seconds(kStretch).count()));
-    dprintf(table, "|---|---:|---:|\n");
-    dprintf(table, "| update worker, service interval 30 s | %.2f | %.3f |\n",
-            waiting.wakeupsPerSecond, waiting.cpuMsPerMinute);
-    dprintf(table, "| floor: a bare loop sleeping 500 ms | %.2f | %.3f |\n", bare.wakeupsPerSecond,
-            bare.cpuMsPerMinute);
+    using morvex::bench::Median;
+    using morvex::bench::PrintRow;
+    const char* subject = "update worker thread alone, waiting (interval 30 s)";
+    const char* floorName = "floor: 500 ms sleep loop thread";
+    PrintRow(output.Fd(), "idle CPU, ms/min", subject, Median(workerCpu),
+             morvex::bench::Comparison{floorName, Median(floorCpu)});
+    PrintRow(output.Fd(), "idle wake-ups, /min", subject, Median(workerWakeups),
+             morvex::bench::Comparison{floorName, Median(floorWakeups)});
     return 0;
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "service/CurlHandles.h"
+
+#include <cstdint>
+#include <string>
+
+namespace morvex::bench {
+
+// The demo account of the stand-in service, which the request benchmarks update.
+inline constexpr const char* kToken = "demo-token";
+inline constexpr const char* kHostname = "home.example";
+
+// The least a client can do to fetch the same reply as an address update: a new handle, the URL,
+// a callback that keeps the body. What the program's requests are compared with. libcurl's global
+// state is set up once for the object's life, so the bare GET does not pay for it each time.
+class BareGet {
+public:
+    BareGet(const std::string& address, std::uint16_t port);
+    bool Once() const;
+
+private:
+    CurlGlobalScope m_global;
+    std::string m_url;
+};
+
+} // namespace morvex::bench

@@ -2,23 +2,29 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
 namespace morvex::bench {
 
-TaskCost ReadTaskCost(const std::string& taskFolder) {
+std::optional<TaskCost> ReadTaskCost(const std::string& taskFolder) {
     TaskCost cost;
     std::ifstream status(taskFolder + "/status");
+    bool found = false;
     for (std::string line; std::getline(status, line);) {
-        if (line.find("ctxt_switches:") != std::string::npos) {
-            cost.switches += std::stoll(line.substr(line.find(':') + 1));
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+            cost.wakeups = std::stoll(line.substr(line.find(':') + 1));
+            found = true;
         }
     }
     std::ifstream schedstat(taskFolder + "/schedstat");
-    schedstat >> cost.cpuNanos;
+    if (!found || !(schedstat >> cost.cpuNanos)) {
+        return std::nullopt;
+    }
     return cost;
 }
 
@@ -46,20 +52,43 @@ long long ReapedChildrenNanos(pid_t pid) {
     return children * (1'000'000'000LL / sysconf(_SC_CLK_TCK));
 }
 
-} // namespace
+// Every thread of a process seen during a stretch: its cost when first and when last seen.
+class ThreadFollower {
+public:
+    explicit ThreadFollower(pid_t pid) : m_folder("/proc/" + std::to_string(pid) + "/task") {}
 
-TaskCost ReadProcessCost(pid_t pid) {
-    TaskCost total;
-    std::error_code error;
-    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(folder, error)) {
-        const TaskCost cost = ReadTaskCost(task.path());
-        total.switches += cost.switches;
-        total.cpuNanos += cost.cpuNanos;
+    // `atStart`: the threads there now count from what they have used so far; threads first
+    // seen later have started since, and count from zero.
+    void Look(bool atStart) {
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator(m_folder, error)) {
+            const std::optional<TaskCost> cost = ReadTaskCost(task.path());
+            if (!cost) {
+                continue; // ended just now: it keeps what it had when last seen
+            }
+            const std::string tid = task.path().filename();
+            m_first.try_emplace(tid, atStart ? *cost : TaskCost{});
+            m_last[tid] = *cost;
+        }
     }
-    total.cpuNanos += ReapedChildrenNanos(pid);
-    return total;
-}
+
+    TaskCost Used() const {
+        TaskCost used;
+        for (const auto& [tid, last] : m_last) {
+            const TaskCost& first = m_first.at(tid);
+            used.wakeups += last.wakeups - first.wakeups;
+            used.cpuNanos += last.cpuNanos - first.cpuNanos;
+        }
+        return used;
+    }
+
+private:
+    std::string m_folder;
+    std::map<std::string, TaskCost> m_first;
+    std::map<std::string, TaskCost> m_last;
+};
+
+} // namespace
 
 bool ReadMemory(pid_t pid, long long& vmRssKb, long long& rssAnonKb) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -77,16 +106,25 @@ bool ReadMemory(pid_t pid, long long& vmRssKb, long long& rssAnonKb) {
     return rss && anon;
 }
 
-bool MeasureProcess(pid_t pid, std::chrono::milliseconds stretch, IdleCost& cost) {
-    const TaskCost before = ReadProcessCost(pid);
-    std::this_thread::sleep_for(stretch);
-    const TaskCost after = ReadProcessCost(pid);
+bool MeasureProcess(pid_t pid, std::chrono::milliseconds stretch, IdleCost& cost,
+                    std::chrono::milliseconds look) {
+    using Clock = std::chrono::steady_clock;
+    ThreadFollower threads(pid);
+    const long long childrenBefore = ReapedChildrenNanos(pid);
+    const auto start = Clock::now();
+    threads.Look(true);
+    for (auto now = Clock::now(); now - start < stretch; now = Clock::now()) {
+        std::this_thread::sleep_for(std::min<Clock::duration>(look, start + stretch - now));
+        threads.Look(false);
+    }
+    TaskCost used = threads.Used();
+    used.cpuNanos += ReapedChildrenNanos(pid) - childrenBefore;
     if (!ReadMemory(pid, cost.vmRssKb, cost.rssAnonKb)) {
         return false;
     }
     const double minutes = std::chrono::duration<double, std::ratio<60>>(stretch).count();
-    cost.wakeupsPerMinute = static_cast<double>(after.switches - before.switches) / minutes;
-    cost.cpuMsPerMinute = static_cast<double>(after.cpuNanos - before.cpuNanos) / 1e6 / minutes;
+    cost.wakeupsPerMinute = static_cast<double>(used.wakeups) / minutes;
+    cost.cpuMsPerMinute = static_cast<double>(used.cpuNanos) / 1e6 / minutes;
     return true;
 }
 

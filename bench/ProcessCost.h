@@ -3,22 +3,21 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace morvex::bench {
 
 // What a thread or a process has cost so far, read from /proc.
 struct TaskCost {
-    long long switches = 0; // voluntary and involuntary context switches: each one a wake-up
+    // Voluntary context switches: a thread makes one each time it goes to sleep, so each one
+    // stands for a wake-up. Involuntary ones (preemption by other work) are left out.
+    long long wakeups = 0;
     long long cpuNanos = 0;
 };
 
-// One thread, given by its /proc folder (/proc/PID/task/TID).
-TaskCost ReadTaskCost(const std::string& taskFolder);
-
-// A whole process: the sum over its live threads, plus the CPU time of children it has reaped.
-// Switches of threads that ended in between are not counted.
-TaskCost ReadProcessCost(pid_t pid);
+// One thread, given by its /proc folder (/proc/PID/task/TID); nothing once it has ended.
+std::optional<TaskCost> ReadTaskCost(const std::string& taskFolder);
 
 // The cost of a process over a stretch, as rates, and its memory at the end of the stretch.
 struct IdleCost {
@@ -28,8 +27,12 @@ struct IdleCost {
     long long rssAnonKb = 0;
 };
 
-// Measures a running process for a stretch; false when it ended meanwhile.
-bool MeasureProcess(pid_t pid, std::chrono::milliseconds stretch, IdleCost& cost);
+// Measures a running process for a stretch, summed over its threads; false when it ended
+// meanwhile. The threads are looked at every `look`: one that starts in the stretch counts from
+// zero, one that ends counts with what it had used when last seen, and children the process
+// reaped count with their CPU time.
+bool MeasureProcess(pid_t pid, std::chrono::milliseconds stretch, IdleCost& cost,
+                    std::chrono::milliseconds look = std::chrono::milliseconds(100));
 
 // Reads VmRSS and RssAnon of a process; false when it has none (ended, or a kernel thread).
 bool ReadMemory(pid_t pid, long long& vmRssKb, long long& rssAnonKb);

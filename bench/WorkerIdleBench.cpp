@@ -46,7 +46,7 @@ struct Rates {
 
 Rates PerMinute(const morvex::bench::TaskCost& before, const morvex::bench::TaskCost& after) {
     const double minutes = std::chrono::duration<double, std::ratio<60>>(kStretch).count();
-    return {static_cast<double>(after.switches - before.switches) / minutes,
+    return {static_cast<double>(after.wakeups - before.wakeups) / minutes,
             static_cast<double>(after.cpuNanos - before.cpuNanos) / 1e6 / minutes};
 }
 
@@ -95,11 +95,12 @@ int main() {
 
     std::vector<double> workerWakeups, workerCpu, floorWakeups, floorCpu;
     for (int stretch = 0; stretch < kStretches; ++stretch) {
-        const auto workerBefore = morvex::bench::ReadTaskCost(worker);
-        const auto floorBefore = morvex::bench::ReadTaskCost(floorTask);
+        // Both threads live through the whole run, so every read finds them.
+        const auto workerBefore = morvex::bench::ReadTaskCost(worker).value();
+        const auto floorBefore = morvex::bench::ReadTaskCost(floorTask).value();
         std::this_thread::sleep_for(kStretch);
-        const Rates waiting = PerMinute(workerBefore, morvex::bench::ReadTaskCost(worker));
-        const Rates bare = PerMinute(floorBefore, morvex::bench::ReadTaskCost(floorTask));
+        const Rates waiting = PerMinute(workerBefore, morvex::bench::ReadTaskCost(worker).value());
+        const Rates bare = PerMinute(floorBefore, morvex::bench::ReadTaskCost(floorTask).value());
         workerWakeups.push_back(waiting.wakeupsPerMinute);
         workerCpu.push_back(waiting.cpuMsPerMinute);
         floorWakeups.push_back(bare.wakeupsPerMinute);

@@ -3,7 +3,7 @@
 #   with-desktop.sh ARTIFACTS COMMAND...
 # - a network of its own with only loopback up (root or user namespaces), so that the service's
 #   fixed port 8080 cannot clash with anything and nothing leaves the machine;
-# - the debug channel (syslog) written to ARTIFACTS/debug-channel.log;
+# - a /dev of its own where the debug channel (syslog) is written to ARTIFACTS/debug-channel.log;
 # - a virtual X server with a window manager and a tray host;
 # - a private D-Bus session with GNOME Keyring unlocked by a test password, the accessibility bus
 #   (so the window's texts can be read as a screen reader reads them), and HOME and the XDG
@@ -46,16 +46,42 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The debug channel: our own listener at /dev/log. Where a system logger owns /dev/log, ours is
-# mounted over it in this process's own mount namespace only.
+# A /dev of this namespace's own: the machine's devices, bound one by one onto a fresh tmpfs,
+# so that a /dev/log of our own can be added without touching the machine's.
+private_dev() {
+    host_dev=$(mktemp -d "${TMPDIR:-/tmp}/morvex-host-dev-XXXXXX")
+    mount --rbind /dev "$host_dev" || { rmdir "$host_dev"; return 1; }
+    if ! mount -t tmpfs -o mode=755 morvex-dev /dev; then
+        umount -R "$host_dev"
+        rmdir "$host_dev"
+        return 1
+    fi
+    for entry in "$host_dev"/* "$host_dev"/.[!.]*; do
+        name=${entry##*/}
+        if [ "$name" = log ] || { [ ! -e "$entry" ] && [ ! -L "$entry" ]; }; then
+            continue
+        elif [ -L "$entry" ]; then
+            cp -P "$entry" "/dev/$name"
+        elif [ -d "$entry" ]; then
+            mkdir "/dev/$name" && mount --rbind "$entry" "/dev/$name"
+        else
+            touch "/dev/$name" && mount --bind "$entry" "/dev/$name"
+        fi
+    done
+    # Only the binds above keep the machine's devices; the folder must be empty before removal.
+    umount -R "$host_dev" && rmdir "$host_dev"
+}
+
+# The debug channel: our own listener at /dev/log. Without a private /dev it is made only where
+# no system logger has one, and removed again at the end.
 debug_log="$artifacts/debug-channel.log"
 : >"$debug_log"
 listen_at=
-if [ ! -e /dev/log ] && [ -w /dev ]; then
+if [ "$MORVEX_DESKTOP_NET" = private ] && private_dev; then
+    listen_at=/dev/log
+elif [ ! -e /dev/log ] && [ -w /dev ]; then
     listen_at=/dev/log
     made_dev_log=yes
-elif [ -S /dev/log ] && [ "$MORVEX_DESKTOP_NET" = private ]; then
-    listen_at="$scratch/log"
 fi
 MORVEX_DEBUG_CHANNEL=
 if [ -n "$listen_at" ]; then
@@ -66,10 +92,7 @@ if [ -n "$listen_at" ]; then
         tries=$((tries + 1))
         sleep 0.1
     done
-    if [ "$listen_at" != /dev/log ]; then
-        mount --bind "$listen_at" /dev/log 2>/dev/null || listen_at=
-    fi
-    [ ! -S "${listen_at:-/nonexistent}" ] || MORVEX_DEBUG_CHANNEL=$debug_log
+    [ ! -S "$listen_at" ] || MORVEX_DEBUG_CHANNEL=$debug_log
 fi
 [ -n "$MORVEX_DEBUG_CHANNEL" ] || echo "note: the debug channel is not captured on this machine" >&2
 export MORVEX_DEBUG_CHANNEL MORVEX_ARTIFACTS="$artifacts"

@@ -1,46 +1,8 @@
 #!/bin/sh
-# The end-to-end cases, run by run-desktop-tests.sh inside the prepared desktop session.
+# The end-to-end cases, run inside with-desktop.sh:
+#   desktop-scenario.sh MORVEX STANDIN
 set -u
-
-morvex=$1
-standin=$2
-artifacts=$3
-service=http://127.0.0.1:8080
-passed=0
-failed=0
-settings="$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/morvex.conf"
-autostart="$XDG_CONFIG_HOME/autostart/morvex.desktop"
-
-check() { # NAME COMMAND...: one check, counted
-    name=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-        echo "ok - $name"
-    else
-        failed=$((failed + 1))
-        echo "FAILED - $name"
-    fi
-}
-
-click_at() { # WINDOW X Y: a left click at a place of the window given in template units
-    size=$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p')
-    xdotool mousemove --window "$1" $((${size%x*} * $2 / 320)) $((${size#*x} * $3 / 162)) click 1
-}
-
-wait_until() { # SECONDS COMMAND...: true once the command succeeds, trying every 0.1 s
-    tries=$(($1 * 10))
-    shift
-    until "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
-
-window_of() { # TITLE: the id of the visible window with that exact title, waiting up to 20 s
-    timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
-}
+. "$(dirname "$0")/desktop-lib.sh"
 
 small_morvex_window() { # prints the id of morvex's small window (its tray icon), if there is one
     for id in $(xdotool search --class morvex 2>/dev/null); do
@@ -69,25 +31,6 @@ shown() { # WINDOW: true once the window is mapped again, waiting up to 10 s
     wait_until 10 visible "$1"
 }
 
-shot() { # NAME [WINDOW]
-    if [ -n "${2:-}" ]; then
-        import -window "$2" "$artifacts/$1.png" 2>/dev/null
-    else
-        import -window root "$artifacts/$1.png" 2>/dev/null
-    fi
-}
-
-paths() { # the service paths the stand-in was asked for, in order, one a line
-    curl -s "$service/standin/requests" | grep -o '"path":"/api/[^"]*"' |
-        sed 's/"path":"//; s/"$//'
-}
-
-updated() { paths | grep -q '^/api/dyndns/v2/update'; }
-
-wait_for_update() { # true once the stand-in has seen an update, waiting up to 20 s
-    wait_until 20 updated
-}
-
 query_then_update() {
     asked_first=$(paths | head -n 1)
     asked_second=$(paths | sed -n 2p)
@@ -95,28 +38,17 @@ query_then_update() {
     case "$asked_second" in /api/dyndns/v2/update\?*) ;; *) return 1 ;; esac
 }
 
-ends_with() { # PID CODE: the process ends by itself within 20 s with that exit code
-    wait_until 20 eval "! kill -0 $1 2>/dev/null" || return 1
-    wait "$1"
-    [ $? -eq "$2" ]
-}
-
 # An account with a token that nothing else contains, so that any copy of it can be found; it
 # asks for an update every second, so that a request is always near. The service's own file
 # (outside HOME) is the one place besides the keyring and the requests where it may stand.
 token=Zq7-morvex-secret-T0ken
-accounts="$XDG_RUNTIME_DIR/accounts.json"
-printf '{"accounts":[{"token":"%s","hosts":[],"timeval":1}]}' "$token" >"$accounts"
+start_standin "{\"accounts\":[{\"token\":\"$token\",\"hosts\":[],\"timeval\":1}]}"
 # A browser that only notes the address it was asked to open.
 browser="$XDG_RUNTIME_DIR/browser"
 printf '#!/bin/sh\necho "$1" >>"%s"\n' "$XDG_RUNTIME_DIR/opened" >"$browser"
 chmod +x "$browser"
 export BROWSER="$browser" DEFAULT_BROWSER="$browser"
 
-"$standin" --quiet --accounts "$accounts" >"$artifacts/standin.log" 2>&1 &
-standin_pid=$!
-wait_until 10 curl -s -o /dev/null "$service/" ||
-    { echo "the stand-in service did not start" >&2; exit 1; }
 
 # First start: empty fields, no worker, the auto-start entry and auto_run written.
 "$morvex" >"$artifacts/morvex-1.log" 2>&1 &
@@ -138,6 +70,10 @@ xdotool type --delay 30 "home.example"
 xdotool key Tab space
 check "Start leads to an update" wait_for_update
 check "the account query comes first, then the update" query_then_update
+check "the status line tells the update succeeded" wait_for_field 10 status '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}  同步成功$'
+check "the address box shows the caller's address" wait_for_field 10 ip '127\.0\.0\.[12]'
+running_buttons() { [ "$(field start)$(field stop)" = disabledenabled ]; }
+check "the Start button is off and Stop on while running" running_buttons
 sleep 1
 shot 02-after-update "$main"
 check "the settings keep the host name" grep -q "^hostname=home.example" "$settings"
@@ -153,6 +89,13 @@ check "the program's output and the service's log never show the token" \
     no_token_in "$artifacts/morvex-1.log" "$artifacts/standin.log"
 check "the program's command line and environment do not hold the token" \
     no_token_in "/proc/$first/cmdline" "/proc/$first/environ"
+if [ -n "$MORVEX_DEBUG_CHANNEL" ]; then
+    shows_updates() { debug_channel | grep -q "UpdateDynDNS"; }
+    check "the debug channel shows the updates" shows_updates
+    check "the debug channel never shows the token" no_token_in "$MORVEX_DEBUG_CHANNEL"
+else
+    echo "skipped - the debug channel is not captured on this machine"
+fi
 
 # Esc ends the program.
 xdotool windowactivate --sync "$main" key Escape
@@ -254,8 +197,7 @@ tray_menu Down Down Return
 check "the exit with no worker ends at once with exit code 1" ends_with "$fourth" 1
 check "at once" test $(($(date +%s) - started)) -le 3
 
-kill "$TRAYER_PID" 2>/dev/null
-kill "$standin_pid" 2>/dev/null
-wait "$standin_pid" 2>/dev/null
-echo "desktop: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+check "no sanitizer report in any of the program's outputs" \
+    sanitizers_quiet "$artifacts"/morvex-*.log
+stop_standin
+finish desktop

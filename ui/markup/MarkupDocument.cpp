@@ -2,6 +2,7 @@
 
 #include "ui/markup/MarkupValues.h"
 
+#include <QStringList>
 #include <QXmlStreamReader>
 #include <utility>
 
@@ -318,6 +319,30 @@ std::optional<MarkupDocument> MarkupDocument::Parse(const QString& markup) {
         return std::nullopt;
     }
     return MarkupDocument(std::move(*root));
+}
+
+namespace {
+
+void AppendBlocks(const MarkupElement& element, QStringList& blocks) {
+    if (element.kind != Kind::TextBlock) {
+        for (const MarkupElement& child : element.children) {
+            AppendBlocks(child, blocks);
+        }
+        return;
+    }
+    QString text;
+    for (const MarkupElement& run : element.children) {
+        text += run.text;
+    }
+    blocks.append(text);
+}
+
+} // namespace
+
+QString MarkupDocument::PlainText() const {
+    QStringList blocks;
+    AppendBlocks(m_root, blocks);
+    return blocks.join(u'\n');
 }
 
 } // namespace morvex

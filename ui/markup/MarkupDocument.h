@@ -19,6 +19,10 @@ public:
 
     const MarkupElement& Root() const { return m_root; }
 
+    // What the document says, without its looks: the runs of each text block joined, one line a
+    // block. This is what assistive technology reads out for the control.
+    QString PlainText() const;
+
 private:
     explicit MarkupDocument(MarkupElement root) : m_root(std::move(root)) {}
 

@@ -18,6 +18,8 @@ MarkupStatic::MarkupStatic(QWidget* parent) : QWidget(parent) {
 void MarkupStatic::setMarkup(const QString& markup) {
     m_markup = markup;
     m_document = MarkupDocument::Parse(markup);
+    // Screen readers (and the desktop tests) read the box through its accessible name.
+    setAccessibleName(m_document ? m_document->PlainText() : QString());
     update();
 }
 

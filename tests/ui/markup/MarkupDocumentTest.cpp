@@ -76,6 +76,15 @@ TEST(MarkupDocumentParse, PublicIpBoxShowsAServiceTextAsItIs) {
     ASSERT_TRUE(document);
     const MarkupElement& block = document->Root().children.at(0).children.at(0);
     EXPECT_EQ(ShownText(block), QStringLiteral("<b>&amp;'\" x</b>"));
+    EXPECT_EQ(document->PlainText(), QStringLiteral("<b>&amp;'\" x</b>"));
+}
+
+TEST(MarkupDocumentPlainText, JoinsTheRunsOfABlockAndPutsBlocksOnLinesOfTheirOwn) {
+    const std::optional<MarkupDocument> document = MarkupDocument::Parse(QStringLiteral(
+        "<StackPanel><TextBlock>first <Run Text=\"half\"/></TextBlock><Border><TextBlock>"
+        "second</TextBlock></Border></StackPanel>"));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->PlainText(), QStringLiteral("first half\nsecond"));
 }
 
 TEST(MarkupDocumentParse, LevelAndExpiryTextsAreOneColouredRun) {

@@ -124,8 +124,10 @@ TEST_F(MarkupStaticDrawing, WithoutAValidTextOnlyTheDialogBackgroundShows) {
         // Each replaces a drawn address: nothing of that may stay either.
         MarkupStatic& markupStatic = NewStatic(size);
         markupStatic.setMarkup(Utf8(PublicIpMarkup("203.0.113.45")));
+        EXPECT_EQ(markupStatic.accessibleName(), QStringLiteral("203.0.113.45"));
         markupStatic.setMarkup(c.markup);
         EXPECT_EQ(markupStatic.markup(), c.markup) << c.name;
+        EXPECT_EQ(markupStatic.accessibleName(), QString()) << c.name << ": nothing is read out";
         const Ink ink = FindInk(markupStatic.grab().toImage(), [](QColor c) { return !IsFace(c); });
         EXPECT_EQ(ink.count, 0) << c.name;
         EXPECT_EQ(markupStatic.size(), size) << c.name;

@@ -21,6 +21,7 @@ bool BareGet::Once() const {
     curl_easy_setopt(handle.get(), CURLOPT_URL, m_url.c_str());
     curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &Keep);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
     return curl_easy_perform(handle.get()) == CURLE_OK;
 }
 

@@ -12,8 +12,10 @@ inline constexpr const char* kToken = "demo-token";
 inline constexpr const char* kHostname = "home.example";
 
 // The least a client can do to fetch the same reply as an address update: a new handle, the URL,
-// a callback that keeps the body. What the program's requests are compared with. libcurl's global
-// state is set up once for the object's life, so the bare GET does not pay for it each time.
+// a callback that keeps the body, and no signals, as libcurl advises for a program with threads
+// (without it libcurl saves and restores the SIGPIPE handler around each step, some twenty system
+// calls a request). What the program's requests are compared with. libcurl's global state is set
+// up once for the object's life, so the bare GET does not pay for it each time.
 class BareGet {
 public:
     BareGet(const std::string& address, std::uint16_t port);

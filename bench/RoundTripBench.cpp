@@ -38,23 +38,32 @@ double ThreadCpuMicros() {
     return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
-Figures Measure(const std::function<bool()>& once) {
-    for (int i = 0; i < kWarmUp; ++i) {
-        once();
-    }
-    std::vector<double> wall;
-    std::vector<double> cpu;
-    for (int i = 0; i < kRounds; ++i) {
-        const auto start = WallClock::now();
-        const double cpuStart = ThreadCpuMicros();
-        if (!once()) {
-            std::fprintf(stderr, "round_trip_bench: a request failed\n");
-            std::exit(1);
+// Runs the subjects in turn, round after round, so that a change in the machine's load falls on
+// all of them alike; the figures come back in the subjects' order.
+std::vector<Figures> Measure(const std::vector<std::function<bool()>>& subjects) {
+    std::vector<std::vector<double>> wall(subjects.size());
+    std::vector<std::vector<double>> cpu(subjects.size());
+    for (int round = -kWarmUp; round < kRounds; ++round) {
+        for (std::size_t i = 0; i < subjects.size(); ++i) {
+            const auto start = WallClock::now();
+            const double cpuStart = ThreadCpuMicros();
+            if (!subjects[i]()) {
+                std::fprintf(stderr, "round_trip_bench: a request failed\n");
+                std::exit(1);
+            }
+            const double cpuTaken = ThreadCpuMicros() - cpuStart;
+            const std::chrono::duration<double, std::micro> wallTaken = WallClock::now() - start;
+            if (round >= 0) {
+                cpu[i].push_back(cpuTaken);
+                wall[i].push_back(wallTaken.count());
+            }
         }
-        cpu.push_back(ThreadCpuMicros() - cpuStart);
-        wall.push_back(std::chrono::duration<double, std::micro>(WallClock::now() - start).count());
     }
-    return {morvex::bench::Median(wall), morvex::bench::Median(cpu)};
+    std::vector<Figures> figures;
+    for (std::size_t i = 0; i < subjects.size(); ++i) {
+        figures.push_back({morvex::bench::Median(wall[i]), morvex::bench::Median(cpu[i])});
+    }
+    return figures;
 }
 
 class DiscardingDisplay final : public morvex::DisplayHandOver {
@@ -73,19 +82,24 @@ int main() {
     const morvex::bench::TableOutput output;
 
     const std::string path = morvex::UpdatePath(morvex::bench::kToken, morvex::bench::kHostname);
-    const Figures request = Measure([&] {
-        std::string reply;
-        std::string error;
-        return morvex::HttpGet(path, reply, error);
-    });
     DiscardingDisplay display;
     morvex::ServiceClient client(display);
     int interval = 30;
-    const Figures update = Measure([&] {
-        return client.UpdateDynDNS(morvex::bench::kToken, morvex::bench::kHostname, interval);
-    });
     const morvex::bench::BareGet bareGet(bound[0].address, bound[0].port);
-    const Figures bare = Measure([&] { return bareGet.Once(); });
+    const std::vector<Figures> figures = Measure({
+        [&] {
+            std::string reply;
+            std::string error;
+            return morvex::HttpGet(path, reply, error);
+        },
+        [&] {
+            return client.UpdateDynDNS(morvex::bench::kToken, morvex::bench::kHostname, interval);
+        },
+        [&] { return bareGet.Once(); },
+    });
+    const Figures& request = figures[0];
+    const Figures& update = figures[1];
+    const Figures& bare = figures[2];
     service.Stop();
 
     using morvex::bench::PrintRow;

@@ -142,8 +142,8 @@ QString NormalizedAttribute(QString text) {
     return text;
 }
 
-// XML 1.0 cannot carry the other C0 controls, U+FFFE or U+FFFF in any form, escaped or not: a text
-// holding one cannot be shown by a markup text at all.
+// XML 1.0 cannot carry the other C0 controls, U+FFFE or U+FFFF in any form, escaped or not: a box
+// whose text holds one is malformed and stays empty. The checks below leave such text out.
 bool XmlCanCarry(const QString& text) {
     for (const QChar c : text) {
         const char16_t u = c.unicode();

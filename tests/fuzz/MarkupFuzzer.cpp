@@ -12,6 +12,8 @@
 #include "ui/markup/MarkupValues.h"
 
 #include <QString>
+#include <QStringDecoder>
+#include <QStringView>
 #include <clocale>
 #include <cmath>
 #include <cstddef>
@@ -157,7 +159,10 @@ bool XmlCanCarry(const QString& text) {
 // The public IP box: the address as the reply gave it, escaped and wrapped in narrow text, which
 // the window reads as local 8-bit text.
 void CheckPublicIpBox(const std::string& ip) {
-    const QString original = QString::fromLocal8Bit(ip);
+    // Local 8-bit text is UTF-8 on Linux. A text read alone, unlike one inside the markup, would
+    // lose a leading byte order mark in QString::fromLocal8Bit, hence the decoder that keeps it.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    const QString original = utf8.decode(ip);
     if (!XmlCanCarry(original)) {
         return;
     }
@@ -167,7 +172,9 @@ void CheckPublicIpBox(const std::string& ip) {
 
 // The expiry box: the day as the reply gave it, escaped, widened, and set as a run's Text.
 void CheckExpiryBox(const std::string& day, const QString& prefix) {
-    const QString original = QString::fromStdU16String(morvex::AnsiToUtf16(day));
+    // Copied as it is: QString::fromStdU16String would read a leading U+FEFF or U+FFFE as a byte
+    // order mark.
+    const QString original = QStringView(morvex::AnsiToUtf16(day)).toString();
     if (!XmlCanCarry(original)) {
         return;
     }

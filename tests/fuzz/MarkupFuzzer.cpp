@@ -160,8 +160,10 @@ bool XmlCanCarry(const QString& text) {
 // the window reads as local 8-bit text.
 void CheckPublicIpBox(const std::string& ip) {
     // Local 8-bit text is UTF-8 on Linux. A text read alone, unlike one inside the markup, would
-    // lose a leading byte order mark in QString::fromLocal8Bit, hence the decoder that keeps it.
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    // lose a leading byte order mark in QString::fromLocal8Bit, hence a decoder that keeps it (and
+    // that, like fromLocal8Bit, takes a cut-off sequence at the end as one bad character).
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                    QStringConverter::Flag::ConvertInitialBom);
     const QString original = utf8.decode(ip);
     if (!XmlCanCarry(original)) {
         return;

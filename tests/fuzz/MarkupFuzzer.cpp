@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringDecoder>
 #include <QStringView>
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstddef>
@@ -144,16 +145,21 @@ QString NormalizedAttribute(QString text) {
     return text;
 }
 
-// XML 1.0 cannot carry the other C0 controls, U+FFFE or U+FFFF in any form, escaped or not: a box
-// whose text holds one is malformed and stays empty. The checks below leave such text out.
-bool XmlCanCarry(const QString& text) {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && !IsBlank(c)) || u == 0xFFFE || u == 0xFFFF) {
-            return false;
+// XML 1.0 cannot carry the other C0 controls, U+FFFE or U+FFFF in any form, escaped or not. The
+// program writes '?' for such a control; a U+FFFE or U+FFFF (which only a reply's UTF-8 can hold)
+// still makes the box's text malformed, and the checks below leave such text out.
+bool HasNoncharacter(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() == 0xFFFE || c.unicode() == 0xFFFF; });
+}
+
+QString ControlsAsShown(QString text) {
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20 && !IsBlank(c)) {
+            c = u'?';
         }
     }
-    return true;
+    return text;
 }
 
 // The public IP box: the address as the reply gave it, escaped and wrapped in narrow text, which
@@ -165,10 +171,11 @@ void CheckPublicIpBox(const std::string& ip) {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
                                                     QStringConverter::Flag::ConvertInitialBom);
     const QString original = utf8.decode(ip);
-    if (!XmlCanCarry(original)) {
+    if (HasNoncharacter(original)) {
         return;
     }
-    Require(Shown(QString::fromLocal8Bit(morvex::PublicIpMarkup(ip))) == CollapsedBlanks(original),
+    Require(Shown(QString::fromLocal8Bit(morvex::PublicIpMarkup(ip))) ==
+                CollapsedBlanks(ControlsAsShown(original)),
             "the public IP box shows the address given");
 }
 
@@ -177,12 +184,13 @@ void CheckExpiryBox(const std::string& day, const QString& prefix) {
     // Copied as it is: QString::fromStdU16String would read a leading U+FEFF or U+FFFE as a byte
     // order mark.
     const QString original = QStringView(morvex::AnsiToUtf16(day)).toString();
-    if (!XmlCanCarry(original)) {
+    if (HasNoncharacter(original)) {
         return;
     }
     const std::u16string markup =
         morvex::ExpiryRunningMarkup(morvex::AnsiToUtf16(morvex::EscapeMarkup(day)));
-    Require(Shown(QString::fromStdU16String(markup)) == prefix + NormalizedAttribute(original),
+    Require(Shown(QString::fromStdU16String(markup)) ==
+                prefix + NormalizedAttribute(ControlsAsShown(original)),
             "the expiry box shows the day given");
 }
 

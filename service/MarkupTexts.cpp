@@ -2,6 +2,15 @@
 
 namespace morvex {
 
+namespace {
+
+bool XmlCannotCarry(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+} // namespace
+
 std::string EscapeMarkup(std::string_view text) {
     std::string escaped;
     escaped.reserve(text.size());
@@ -23,7 +32,9 @@ std::string EscapeMarkup(std::string_view text) {
             escaped += "&quot;";
             break;
         default:
-            escaped += c;
+            // XML cannot carry these even escaped: one would make the whole text malformed and
+            // leave the box empty. They become '?', as unconvertible characters do.
+            escaped += XmlCannotCarry(c) ? '?' : c;
         }
     }
     return escaped;

@@ -5,7 +5,8 @@
 
 namespace morvex {
 
-// Escapes & < > ' " so that text from the service cannot change what a markup text draws.
+// Escapes & < > ' " so that text from the service cannot change what a markup text draws, and
+// turns the control characters XML cannot carry into '?' so that it cannot empty the box either.
 std::string EscapeMarkup(std::string_view text);
 
 // The public IP box after a successful update, showing `ip` (escaped here).

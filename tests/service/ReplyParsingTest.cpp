@@ -116,6 +116,8 @@ TEST(ParseUpdateReply, IpBoxMarkupIsExactAndEscapesTheAddress) {
     int interval = 30;
     client.ParseUpdateReply(R"({"code":0,"desc":"ok","ip":"203.0.113.7"})", outcome, interval);
     client.ParseUpdateReply(R"({"code":0,"desc":"ok","ip":"1&2<3>4'5\"6"})", outcome, interval);
+    client.ParseUpdateReply(R"({"code":0,"desc":"ok","ip":"\u0000a\u0001\tb\u001f\n"})", outcome,
+                            interval);
     const std::string prefix =
         "<Border Padding='4' BorderThickness='1' BorderBrush='#767676' Background='#e4ecf7'>"
         "<StackPanel VerticalAlignment='Center' HorizontalAlignment='Center' "
@@ -125,7 +127,8 @@ TEST(ParseUpdateReply, IpBoxMarkupIsExactAndEscapesTheAddress) {
     EXPECT_EQ(display.Changes(),
               (std::vector<DisplayChange>{
                   {IDC_PUBLIC_IP, prefix + "203.0.113.7" + suffix},
-                  {IDC_PUBLIC_IP, prefix + "1&amp;2&lt;3&gt;4&apos;5&quot;6" + suffix}}));
+                  {IDC_PUBLIC_IP, prefix + "1&amp;2&lt;3&gt;4&apos;5&quot;6" + suffix},
+                  {IDC_PUBLIC_IP, prefix + "?a?\tb?\n" + suffix}}));
 }
 
 TEST(ParseUpdateReply, WritesTheBodyToTheDebugChannelCutOnlyThere) {

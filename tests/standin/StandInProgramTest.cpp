@@ -163,6 +163,15 @@ TEST(StandInProgramTest, ServesLogsEachRequestAndStopsOnSigterm) {
         << *logged;
     EXPECT_EQ(logged->find("demo-token"), std::string::npos);
 
+    client.set_basic_auth("me", "demo-token");
+    ASSERT_TRUE(client.Get("/nic/update?hostname=a.example&myip=192.0.2.1"));
+    const auto update = program.ReadLine();
+    ASSERT_TRUE(update);
+    EXPECT_NE(update->find("/nic/update?hostname=a.example&myip=192.0.2.1 200 (good 192.0.2.1)"),
+              std::string::npos)
+        << *update;
+    EXPECT_EQ(update->find("demo-token"), std::string::npos);
+
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(), 0);
 }

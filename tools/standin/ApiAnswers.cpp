@@ -23,14 +23,14 @@ bool SameHostName(std::string_view a, std::string_view b) {
         a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
+} // namespace
+
 bool HostAllowed(const Account& account, std::string_view hostname) {
     return account.hosts.empty() ||
            std::ranges::any_of(account.hosts, [hostname](const std::string& allowed) {
                return SameHostName(allowed, hostname);
            });
 }
-
-} // namespace
 
 std::string NormalAnswer(ApiKind kind, const std::vector<Account>& accounts,
                          const ApiQuery& query) {

@@ -22,6 +22,9 @@ struct ApiQuery {
     std::string_view callerAddress;
 };
 
+// Whether `account` may update `hostname` (compared without regard to case, as DNS does).
+bool HostAllowed(const Account& account, std::string_view hostname);
+
 // The JSON body the service answers with (always with status 200) when no fault is injected.
 std::string NormalAnswer(ApiKind kind, const std::vector<Account>& accounts, const ApiQuery& query);
 

@@ -133,10 +133,14 @@ std::string FormatUtc(std::chrono::system_clock::time_point time) {
 std::string RecordsJson(const std::vector<RequestRecord>& records) {
     auto array = nlohmann::ordered_json::array();
     for (const RequestRecord& record : records) {
-        array.push_back({{"listener", record.listener},
-                         {"path", record.path},
-                         {"status", record.status},
-                         {"received", FormatUtc(record.receivedWall)}});
+        auto& entry = array.emplace_back(
+            nlohmann::ordered_json{{"listener", record.listener},
+                                   {"path", record.path},
+                                   {"status", record.status},
+                                   {"received", FormatUtc(record.receivedWall)}});
+        if (!record.answer.empty()) {
+            entry["answer"] = record.answer;
+        }
     }
     return array.dump();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace morvex::standin {
 namespace {
@@ -34,6 +35,11 @@ std::string DecodeName(std::string_view encoded) {
     return name;
 }
 
+// A dyndns2-style client may be told to send its password in the query instead of a header.
+bool IsSecretName(std::string_view name) {
+    return name == "token" || name == "password";
+}
+
 } // namespace
 
 std::string MaskToken(std::string_view target) {
@@ -47,7 +53,7 @@ std::string MaskToken(std::string_view target) {
         const auto end = rest.find('&');
         const std::string_view param = rest.substr(0, end);
         const auto equals = param.find('=');
-        if (equals != std::string_view::npos && DecodeName(param.substr(0, equals)) == "token") {
+        if (equals != std::string_view::npos && IsSecretName(DecodeName(param.substr(0, equals)))) {
             masked.append(param.substr(0, equals)).append("=***");
         } else {
             masked.append(param);
@@ -69,7 +75,7 @@ RequestLog::Id RequestLog::Add(RequestRecord record) {
     return id;
 }
 
-std::optional<RequestRecord> RequestLog::Finish(Id id, int status) {
+std::optional<RequestRecord> RequestLog::Finish(Id id, int status, std::string answer) {
     // Ids grow along the log, and the record sought is nearly always among the last few.
     const auto entry = std::find_if(m_entries.rbegin(), m_entries.rend(),
                                     [id](const Entry& candidate) { return candidate.id == id; });
@@ -77,6 +83,7 @@ std::optional<RequestRecord> RequestLog::Finish(Id id, int status) {
         return std::nullopt;
     }
     entry->record.status = status;
+    entry->record.answer = std::move(answer);
     return entry->record;
 }
 

@@ -11,7 +11,8 @@
 
 namespace morvex::standin {
 
-// `target` (path and query) with the value of every `token` parameter replaced by "***".
+// `target` (path and query) with the value of every `token` or `password` parameter replaced by
+// "***".
 std::string MaskToken(std::string_view target);
 
 // The requests received, oldest first. Not thread-safe: the service guards it with its mutex.
@@ -20,9 +21,9 @@ public:
     using Id = std::uint64_t;
 
     Id Add(RequestRecord record);
-    // Sets the status of a record added earlier; returns the finished record, or nothing when it
-    // is gone (cleared or dropped) meanwhile.
-    std::optional<RequestRecord> Finish(Id id, int status);
+    // Sets the status (and answer text) of a record added earlier; returns the finished record,
+    // or nothing when it is gone (cleared or dropped) meanwhile.
+    std::optional<RequestRecord> Finish(Id id, int status, std::string answer = {});
     std::vector<RequestRecord> Records() const;
     void Clear();
 

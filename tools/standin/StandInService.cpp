@@ -2,6 +2,7 @@
 
 #include "standin/ApiAnswers.h"
 #include "standin/ControlRequests.h"
+#include "standin/Dyndns2Answers.h"
 #include "standin/FaultQueue.h"
 #include "standin/FaultResponses.h"
 #include "standin/HomePage.h"
@@ -97,17 +98,20 @@ struct StandInService::Impl {
     Endpoint Listen(const Endpoint& endpoint);
     void Route(Listener& listener);
     void BeginRecord(const Request& req, const std::string& listener);
-    void FinishRecord(const Request& req, int status, const std::string& listener);
+    void FinishRecord(const Request& req, int status, const std::string& listener,
+                      std::string answer = {});
     void ServeApi(ApiKind kind, const Request& req, Response& res, const std::string& listener);
+    void ServeNicUpdate(const Request& req, Response& res, const std::string& listener);
     void ServeFaultOrder(const Request& req, Response& res);
     void Notify(const RequestRecord& record);
 
     const std::vector<Account> m_accounts;
     StopSignal m_stop;
 
-    mutable std::mutex m_mutex; // guards m_faults and m_log
+    mutable std::mutex m_mutex; // guards m_faults, m_log and m_nicUpdates
     FaultQueue m_faults;
     RequestLog m_log;
+    NicUpdates m_nicUpdates;
 
     std::mutex m_observerMutex; // also keeps observer calls from overlapping
     RequestObserver m_observer;
@@ -179,6 +183,13 @@ void StandInService::Impl::Route(Listener& listener) {
     server.Get(std::string(kStatusPath), [this, name](const Request& req, Response& res) {
         ServeApi(ApiKind::Status, req, res, name);
     });
+    // The dyndns2-style endpoints take no faults: they serve other clients, for comparison.
+    server.Get(std::string(kCheckIpPath), [this, name](const Request& req, Response& res) {
+        res.set_content(CheckIpPage(req.remote_addr), "text/html");
+        FinishRecord(req, 200, name);
+    });
+    server.Get(std::string(kNicUpdatePath),
+               [this, name](const Request& req, Response& res) { ServeNicUpdate(req, res, name); });
     server.Get("/", [this, name](const Request& req, Response& res) {
         res.set_content(HomePage(m_accounts), "text/html; charset=utf-8");
         FinishRecord(req, 200, name);
@@ -215,8 +226,8 @@ void StandInService::Impl::BeginRecord(const Request& req, const std::string& li
     t_pending.id = m_log.Add(std::move(record));
 }
 
-void StandInService::Impl::FinishRecord(const Request& req, int status,
-                                        const std::string& listener) {
+void StandInService::Impl::FinishRecord(const Request& req, int status, const std::string& listener,
+                                        std::string answer) {
     if (t_pending.owner != this) {
         t_pending = PendingRecord{this};
     }
@@ -228,9 +239,10 @@ void StandInService::Impl::FinishRecord(const Request& req, int status,
     {
         const std::lock_guard lock(m_mutex);
         if (t_pending.id != 0) {
-            finished = m_log.Finish(t_pending.id, status);
+            finished = m_log.Finish(t_pending.id, status, std::move(answer));
         } else {
             finished = NewRecord(req, listener, status);
+            finished->answer = std::move(answer);
             m_log.Add(*finished);
         }
     }
@@ -257,6 +269,25 @@ void StandInService::Impl::ServeApi(ApiKind kind, const Request& req, Response& 
     if (inFull) {
         FinishRecord(req, res.status == -1 ? 200 : res.status, listener);
     }
+}
+
+void StandInService::Impl::ServeNicUpdate(const Request& req, Response& res,
+                                          const std::string& listener) {
+    NicUpdateQuery query;
+    query.password = BasicAuthPassword(req.get_header_value("Authorization"));
+    if (req.has_param("hostname")) {
+        query.hostname = req.get_param_value("hostname");
+    }
+    const std::string myip = req.get_param_value("myip");
+    query.myip = myip;
+    query.callerAddress = req.remote_addr;
+    std::string answer;
+    {
+        const std::lock_guard lock(m_mutex);
+        answer = m_nicUpdates.Answer(m_accounts, query);
+    }
+    res.set_content(answer, "text/plain");
+    FinishRecord(req, 200, listener, std::move(answer));
 }
 
 void StandInService::Impl::ServeFaultOrder(const Request& req, Response& res) {

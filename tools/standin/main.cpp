@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 
@@ -23,6 +24,11 @@ void PrintRecord(const RequestRecord& record) {
         std::cout << "- (no answer)";
     } else {
         std::cout << record.status;
+    }
+    if (!record.answer.empty()) {
+        std::string answer = record.answer; // one line per host name: kept on one line here
+        std::ranges::replace(answer, '\n', ' ');
+        std::cout << " (" << answer << ')';
     }
     std::cout << std::endl;
 }

@@ -392,8 +392,16 @@ void CselvarinDlg::ShowMessage(const std::string& text) {
 }
 
 void CselvarinDlg::ShowRunning(bool running) {
-    m_btnStart->setEnabled(!running);
-    m_btnStop->setEnabled(running);
+    QPushButton* const now = running ? m_btnStop : m_btnStart;
+    QPushButton* const before = running ? m_btnStart : m_btnStop;
+    // The button just pressed hands the focus to its partner. Left to Qt, the focus would pass on
+    // to an edit field, whose blinking caret keeps a shown window repainting twice a second.
+    const bool hadFocus = before->hasFocus();
+    now->setEnabled(true);
+    before->setEnabled(false);
+    if (hadFocus) {
+        now->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void CselvarinDlg::StoreToken(const std::string& token) {

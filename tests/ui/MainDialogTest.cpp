@@ -164,6 +164,30 @@ TEST_F(MainDialogTest, StoredSettingsStartTheWorkerDuringSetUp) {
     EXPECT_FALSE(Control<QPushButton>(dialog, IDC_STOP)->isEnabled());
 }
 
+TEST_F(MainDialogTest, StartAndStopFromTheKeyboardLeaveTheFocusOnTheOtherButton) {
+    std::string error;
+    ASSERT_TRUE(m_settings.WriteToken("", error)) << error;
+    CselvarinDlg dialog(m_settings);
+    dialog.OnInitDialog();
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    Control<QLineEdit>(dialog, IDC_TOKEN)->setText("t0k3n");
+    Control<QLineEdit>(dialog, IDC_HOSTNAME)->setText("home.example");
+    auto* start = Control<QPushButton>(dialog, IDC_START);
+    auto* stop = Control<QPushButton>(dialog, IDC_STOP);
+
+    // Not an edit field: its caret would blink for as long as the window stays up.
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key_Space);
+    ASSERT_TRUE(stop->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), stop);
+    QTest::keyClick(stop, Qt::Key_Space);
+    ASSERT_TRUE(start->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), start);
+    dialog.hide();
+}
+
 TEST(DisplayBridge, ChangesFromAnotherThreadArriveInOrderAndDieWithTheWindow) {
     QWidget window;
     std::vector<DisplayChange> applied;

@@ -266,6 +266,7 @@ run_case() { # NAME WHEN ORDERS PATTERN CHECKS (joined by "|")
 # starts the updates by itself and moves the token into the keyring.
 mkdir -p "$(dirname "$settings")"
 printf '[morvex]\ntoken=%s\nhostname=home.example\n' "$token" >"$settings"
+: >"$artifacts/standin.log"
 start_standin "$accounts"
 mark
 "$morvex" >"$artifacts/morvex.log" 2>&1 &

@@ -72,7 +72,10 @@ watch_window() { # PID: until that process ends
     while kill -0 "$1" 2>/dev/null; do
         now=$(/usr/bin/python3 "$desktop_dir/read-window.py" 2>/dev/null | awk -F '\t' '
             { text[$1] = $2 }
-            END { if ("status" in text) print text["status"] "\t" text["ip"] "\t" text["level"] "\t" text["expiry"] }')
+            END {
+                if ("status" in text)
+                    print text["status"] "\t" text["ip"] "\t" text["level"] "\t" text["expiry"]
+            }')
         if [ -n "$now" ] && [ "$now" != "$last" ]; then
             printf '%s\n' "$now" >>"$history"
             last=$now
@@ -97,7 +100,8 @@ entries_since_mark() { tail -n "+$((mark_line + 1))" "$history"; }
 # Entries whose status line was written after the mark's second: "STAMP<TAB>TEXT".
 statuses_since_mark() {
     entries_since_mark | cut -f 1 |
-        awk -v t="$mark_time" 'substr($0, 1, 19) > t { print substr($0, 1, 19) "\t" substr($0, 22) }'
+        awk -v t="$mark_time" '
+            substr($0, 1, 19) > t { print substr($0, 1, 19) "\t" substr($0, 22) }'
 }
 
 shown() { # PATTERN: a status line since the mark whose text is all of PATTERN (ERE)
@@ -114,7 +118,9 @@ recovered() { # PATTERN: after the first status matching PATTERN, a later update
     [ -n "$at" ] || return 1
     stamp=$(sed -n "${at}p" "$XDG_RUNTIME_DIR/statuses" | cut -f 1)
     sed -n "$((at + 1)),\$p" "$XDG_RUNTIME_DIR/statuses" |
-        awk -F '\t' -v t="$stamp" -v ok="$success" '$1 > t && $2 == ok { found = 1 } END { exit !found }'
+        awk -F '\t' -v t="$stamp" -v ok="$success" '
+            $1 > t && $2 == ok { found = 1 }
+            END { exit !found }'
 }
 
 fault_over() { # a status other than success since the mark, and a later success
@@ -175,7 +181,9 @@ inject() { # ORDERS: fault orders joined by ";" (see the table)
         order=${orders_left%%;*}
         case $orders_left in *';'*) orders_left=${orders_left#*;} ;; *) orders_left= ;; esac
         case $order in
-        *listener=FIRST*) order="${order%%listener=FIRST*}listener=$first${order#*listener=FIRST}" ;;
+        *listener=FIRST*)
+            order="${order%%listener=FIRST*}listener=$first${order#*listener=FIRST}"
+            ;;
         esac
         case $order in
         *'&body='*)

@@ -38,10 +38,12 @@ wait_until() { # SECONDS COMMAND...: true once the command succeeds, trying ever
     done
 }
 
-start_standin() { # ACCOUNTS-JSON: starts the stand-in with these accounts (standin_pid)
+start_standin() { # ACCOUNTS-JSON [OPTION...]: starts the stand-in with these accounts and options
+    # (standin_pid) and waits until it answers at $service
     accounts_file="$XDG_RUNTIME_DIR/accounts.json"
     printf '%s' "$1" >"$accounts_file"
-    "$standin" --quiet --accounts "$accounts_file" >>"$artifacts/standin.log" 2>&1 &
+    shift
+    "$standin" --quiet --accounts "$accounts_file" "$@" >>"$artifacts/standin.log" 2>&1 &
     standin_pid=$!
     wait_until 10 curl -s -o /dev/null "$service/" ||
         { echo "the stand-in service did not start" >&2; exit 1; }

@@ -129,6 +129,8 @@ void CselvarinDlg::CreateControls() {
         }
         case ControlKind::StatusLine:
             m_stcStatus = new QLabel(this);
+            // The status line shows the service's own words: never read them as rich text.
+            m_stcStatus->setTextFormat(Qt::PlainText);
             m_stcStatus->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
             widget = m_stcStatus;
             break;

@@ -58,7 +58,7 @@ a desc that is null|update|kind=verbatim&count=4&body={"code":0,"desc":null,"ip"
 an ip that is null|update|kind=verbatim&count=4&body={"code":0,"desc":"ok","ip":null}|json decode failed
 a timeval that is null|update|kind=verbatim&count=4&body={"code":0,"desc":"ok","ip":"203.0.113.9","timeval":null}|json decode failed|ip!=203.0.113.9
 markup characters in ip|update|kind=verbatim&count=4&body={"code":0,"desc":"ok","ip":"<b>1.2.3.4</b> & 'x' \"y\"","timeval":1}|同步成功|ip=<b>1.2.3.4</b> & 'x' "y"
-markup characters in a refusal's desc|update|kind=verbatim&count=4&body={"code":-1,"desc":"<b>paused</b> & <i>x</i>"}|同步失败: <b>paused</b> & <i>x</i>|known
+markup characters in a refusal's desc|update|kind=verbatim&count=4&body={"code":-1,"desc":"<b>paused</b> & <i>x</i>"}|同步失败: <b>paused</b> & <i>x</i>|
 markup characters in expired_datetime|start|kind=verbatim&count=1&body={"code":0,"desc":"ok","vip_level":2,"expired_datetime":"2099-12-31 <i>&'\"</i>"}|同步成功|expiry=到期日期：2099-12-31 <i>&'"</i>|level=服务级别：VIP2
 an account reply with a level beyond 32 bits|start|kind=verbatim&count=1&body={"code":0,"desc":"ok","vip_level":2147483648,"expired_datetime":"2000-01-01"};kind=delay&delay_ms=4000|json decode failed|level!=|expiry!=到期日期：已过期
 EOF

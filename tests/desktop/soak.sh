@@ -32,7 +32,7 @@
 set -u
 . "$(dirname "$0")/desktop-lib.sh"
 seconds=${3:-150}
-seed=${4:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}
+seed=${4:-$(($(od -An -N4 -tu4 /dev/urandom) % 1000000))}
 [ "$seconds" -ge 120 ] || { echo "a soak needs at least 120 seconds" >&2; exit 2; }
 echo "soak of $seconds s, seed $seed"
 

@@ -163,25 +163,28 @@ class StandIn:
         records = json.loads(self.get("/standin/requests"))
         return sum(1 for record in records if record.get("fault"))
 
-    def drain(self, deadline=None):
-        """Waits until every fault ordered has been served; moves the program to the other host
-        when one waits there for long."""
+    def drain(self, deadline):
+        """Waits until every fault ordered has been served, at most until `deadline`; moves the
+        program to the other host when a fault waits there for long. True once all are served."""
         last = self.served()
         waited = 0.0
         while (served := self.served()) < self.ordered:
-            if deadline is not None and time.time() >= deadline:
-                return
+            if time.time() >= deadline:
+                return False
             waited = 0.0 if served > last else waited + 0.5
             last = served
             time.sleep(0.5)
             if waited >= 10:
                 self.order({"kind": "close-mid-body"})
                 waited = 0.0
+        return True
 
 
 def main():
     service, seed = sys.argv[1], int(sys.argv[2])
     warm_until, random_from, random_until = map(float, sys.argv[3:6])
+    # The last faults must be served well before the soak's quiet end.
+    last_call = random_until + 20
     rng = random.Random(seed)
     stand_in = StandIn(service)
 
@@ -189,17 +192,18 @@ def main():
     rng.shuffle(orders)
     for order in orders:
         stand_in.order(order)
-    stand_in.drain(warm_until)
-    if stand_in.served() < stand_in.ordered:
+    if not stand_in.drain(warm_until):
         print(f"{time.time():.3f} warm-up still running at its deadline", flush=True)
-    stand_in.drain()
+    drained = stand_in.drain(last_call)
 
     time.sleep(max(0.0, random_from - time.time()))
-    while time.time() < random_until:
+    while drained and time.time() < random_until:
         time.sleep(rng.uniform(1.0, 6.0))  # normal answers in between
         stand_in.order(random_order(rng))
-        stand_in.drain()
-    stand_in.drain()
+        drained = stand_in.drain(last_call)
+    if not drained:
+        print(f"{time.time():.3f} faults left unserved: the program stopped asking", flush=True)
+        sys.exit(1)
     print(f"{time.time():.3f} done: {stand_in.ordered} faulted requests", flush=True)
 
 

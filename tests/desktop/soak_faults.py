@@ -6,12 +6,11 @@ to the program's update round (soak-account.py reads that to give every request 
 Times are seconds since the epoch. First every kind of fault and every verbatim body is injected
 once, all queued at once in a seeded order, so that every path the program can take (and every
 text the status line can show) has run before memory is first measured; WARM_UNTIL is only a
-deadline for that. From RANDOM_FROM to RANDOM_UNTIL a seeded random mix follows, one order at a
+deadline for that. From RANDOM_FROM to RANDOM_UNTIL a seeded random mix follows, one step at a
 time with normal answers in between. Prints each order, one a line.
 
-An order is complete when the stand-in's log shows all its requests served. A fault for one
-listener waits while the program asks the other host; then a one-off dropped connection moves the
-program over to it."""
+A step is complete when the stand-in's log shows all its faults served. Should a fault for one
+host wait while the program asks the other one, a one-off dropped connection moves it over."""
 import json
 import random
 import sys
@@ -111,34 +110,43 @@ def warm_up_orders():
     return orders
 
 
-def random_order(rng):
-    """One fault order of the random mix: mostly quick faults, sometimes hangs and timeouts,
-    sometimes on one host only."""
+def random_fault(rng):
+    """One fault of the random mix: mostly quick ones, sometimes hangs and timeouts."""
     kind = rng.choices(
         ["status", "delay", "long-delay", "hang", "pieces", "part-then-hang", "not-json",
          "verbatim", "oversized", "too-large", "close-mid-body"],
         weights=[12, 10, 4, 6, 8, 3, 8, 10, 6, 6, 8])[0]
     if kind == "status":
-        order = {"kind": "status", "status": rng.choice([403, 404, 500, 502, 503])}
-    elif kind == "delay":
-        order = {"kind": "delay", "delay_ms": rng.randrange(100, 2500)}
-    elif kind == "long-delay":
-        order = {"kind": "delay", "delay_ms": rng.randrange(7000, 9000)}
-    elif kind == "pieces":
-        order = {"kind": "pieces", "pieces": rng.randrange(2, 7),
-                 "delay_ms": rng.randrange(50, 400)}
-    elif kind == "verbatim":
-        order = {"kind": "verbatim", "body": rng.choice(sorted(VERBATIM))}
-    elif kind == "oversized":
-        order = {"kind": "oversized", "size": rng.randrange(100, 200_000)}
-    elif kind == "too-large":
-        order = {"kind": "oversized", "size": rng.randrange(MIB + 1, 4 * MIB)}
-    else:
-        order = {"kind": kind}
-    order["count"] = rng.choice([1, 1, 1, 2, 3])
-    if rng.random() < 0.3:
-        order["listener"] = rng.choice(LISTENERS)
-    return order
+        return {"kind": "status", "status": rng.choice([403, 404, 500, 502, 503])}
+    if kind == "delay":
+        return {"kind": "delay", "delay_ms": rng.randrange(100, 2500)}
+    if kind == "long-delay":
+        return {"kind": "delay", "delay_ms": rng.randrange(7000, 9000)}
+    if kind == "pieces":
+        return {"kind": "pieces", "pieces": rng.randrange(2, 7), "delay_ms": rng.randrange(50, 400)}
+    if kind == "verbatim":
+        return {"kind": "verbatim", "body": rng.choice(sorted(VERBATIM))}
+    if kind == "oversized":
+        return {"kind": "oversized", "size": rng.randrange(100, 200_000)}
+    if kind == "too-large":
+        return {"kind": "oversized", "size": rng.randrange(MIB + 1, 4 * MIB)}
+    return {"kind": kind}
+
+
+def random_orders(rng, asked):
+    """The orders of one step of the random mix. Mostly a fault for whichever host is asked, for
+    one to three requests; sometimes one for the host asked next (`asked`) only, or a failed
+    transfer there followed by a fault on the other host, in the same round."""
+    fault = random_fault(rng)
+    mode = rng.random()
+    if mode < 0.15:
+        return [dict(fault, listener=asked)]
+    if mode < 0.3:
+        other = next(listener for listener in LISTENERS if listener != asked)
+        failing = rng.choice([{"kind": "close-mid-body"}, {"kind": "hang"},
+                              {"kind": "oversized", "size": 2 * MIB}])
+        return [dict(failing, listener=asked), dict(fault, listener=other)]
+    return [dict(fault, count=rng.choice([1, 1, 1, 2, 3]))]
 
 
 class StandIn:
@@ -158,10 +166,22 @@ class StandIn:
         self.ordered += order.get("count", 1)
         print(f"{time.time():.3f} {json.dumps(order, ensure_ascii=False)}", flush=True)
 
+    def records(self):
+        return json.loads(self.get("/standin/requests"))
+
     def served(self):
         """How many requests got an injected fault so far."""
-        records = json.loads(self.get("/standin/requests"))
-        return sum(1 for record in records if record.get("fault"))
+        return sum(1 for record in self.records() if record.get("fault"))
+
+    def asked_next(self):
+        """The host the program asks next: the last one asked, unless that transfer failed."""
+        updates = [r for r in self.records() if r["path"].startswith("/api/dyndns/v2/update")]
+        if not updates:
+            return LISTENERS[0]
+        last = updates[-1]
+        if transfer_error(last["fault"]):
+            return next(listener for listener in LISTENERS if listener != last["listener"])
+        return last["listener"]
 
     def drain(self, deadline):
         """Waits until every fault ordered has been served, at most until `deadline`; moves the
@@ -174,7 +194,7 @@ class StandIn:
             waited = 0.0 if served > last else waited + 0.5
             last = served
             time.sleep(0.5)
-            if waited >= 10:
+            if waited >= 6:
                 self.order({"kind": "close-mid-body"})
                 waited = 0.0
         return True
@@ -197,9 +217,12 @@ def main():
     drained = stand_in.drain(last_call)
 
     time.sleep(max(0.0, random_from - time.time()))
-    while drained and time.time() < random_until:
+    while drained:
         time.sleep(rng.uniform(1.0, 6.0))  # normal answers in between
-        stand_in.order(random_order(rng))
+        if time.time() >= random_until:
+            break
+        for order in random_orders(rng, stand_in.asked_next()):
+            stand_in.order(order)
         drained = stand_in.drain(last_call)
     if not drained:
         print(f"{time.time():.3f} faults left unserved: the program stopped asking", flush=True)

@@ -19,6 +19,7 @@ import re
 import sys
 import time
 
+sys.dont_write_bytecode = True  # no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import soak_faults as faults  # noqa: E402
 

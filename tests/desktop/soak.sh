@@ -23,10 +23,10 @@
 #     round it belongs to, and no round shows a reply it should not have;
 #   - the host moved exactly after each failed transfer, and a timed-out transfer took its
 #     timeout;
-#   - the status line changed once per round (watched through the accessibility bus by
-#     watch-status.py), but where two rounds ended with the same text in the same second and so
-#     left one line; every line it showed is the outcome of a round that ended then, and it ends
-#     with the last round's outcome;
+#   - each round's outcome was on the status line, in the order of the rounds and at the time
+#     the round ended (watched through the accessibility bus by watch-status.py): one change per
+#     round, but where a round ended with the same text in the same second as the one before and
+#     so left the line as it was; no line is left over, and the last is the last round's outcome;
 #   - the address box was set once per successful round.
 # Artifacts: samples.csv, requests.json, announcements.log, faults.log, summary.txt.
 set -u
@@ -46,7 +46,8 @@ seconds_of() { # MILLISECONDS: as seconds with a fraction
 }
 
 token=soak-T0ken
-start_standin "{\"accounts\":[{\"token\":\"$token\",\"hosts\":[],\"timeval\":1,\"vip_level\":2,\"expired_datetime\":\"2030-01-15\"}]}"
+start_standin "{\"accounts\":[{\"token\":\"$token\",\"hosts\":[],\"timeval\":1,\"vip_level\":2,
+    \"expired_datetime\":\"2030-01-15\"}]}"
 
 # The announcements are watched from before the program starts, so that none is missed.
 /usr/bin/python3 "$desktop_dir/watch-status.py" "$announced" >"$artifacts/watcher.out" 2>&1 &

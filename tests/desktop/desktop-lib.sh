@@ -73,9 +73,13 @@ window_of() { # TITLE: the id of the visible window with that exact title, waiti
     timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
 }
 
-click_at() { # WINDOW X Y: a left click at a place of the window given in template units
+place() { # WINDOW X Y: the place in pixels of a point of the window given in template units
     size=$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p')
-    xdotool mousemove --window "$1" $((${size%x*} * $2 / 320)) $((${size#*x} * $3 / 162)) click 1
+    echo $((${size%x*} * $2 / 320)) $((${size#*x} * $3 / 162))
+}
+
+click_at() { # WINDOW X Y: a left click at a place of the window given in template units
+    xdotool mousemove --window "$1" $(place "$@") click 1
 }
 
 shot() { # NAME [WINDOW]

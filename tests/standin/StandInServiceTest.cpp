@@ -636,6 +636,40 @@ TEST_F(StandInServiceTest, ControlEndpointsInjectListAndClear) {
     EXPECT_EQ(StatusOf(path, 0), 200);
 }
 
+TEST_F(StandInServiceTest, LogTellsWhichFaultEachRequestGot) {
+    // Each order and the fault it reads back as; hangs are left out, as they answer only at Stop
+    // and carry no parameters.
+    struct Case {
+        std::string order;
+        Json fault;
+    };
+    const Case cases[] = {
+        {"kind=status&status=503", {{"kind", "status"}, {"status", 503}}},
+        {"kind=delay&delay_ms=20", {{"kind", "delay"}, {"delay_ms", 20}}},
+        {"kind=pieces&pieces=2&delay_ms=0", {{"kind", "pieces"}, {"pieces", 2}, {"delay_ms", 0}}},
+        {"kind=not-json", {{"kind", "not-json"}}},
+        {"kind=verbatim&status=201&body=%7B%7D",
+         {{"kind", "verbatim"}, {"status", 201}, {"body", "{}"}}},
+        {"kind=oversized&size=3000", {{"kind", "oversized"}, {"size", 3000}}},
+        {"kind=close-mid-body", {{"kind", "close-mid-body"}}},
+    };
+    auto control = Client(0);
+    const std::string path = Query(kUpdate, "demo-token", "a.example.org");
+    for (const Case& c : cases) {
+        ASSERT_EQ(StatusOf("/standin/fault?" + c.order), 200) << c.order;
+        Get(path);
+    }
+    Get(path); // no fault left
+    const auto listed = control.Get("/standin/requests");
+    ASSERT_TRUE(listed);
+    const Json records = Json::parse(listed->body);
+    ASSERT_EQ(records.size(), std::size(cases) + 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(records[i].at("fault"), cases[i].fault) << cases[i].order;
+    }
+    EXPECT_TRUE(records.back().at("fault").is_null());
+}
+
 TEST_F(StandInServiceTest, ControlRejectsBadFaultOrders) {
     const std::string cases[] = {
         "",

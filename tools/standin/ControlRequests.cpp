@@ -14,7 +14,8 @@
 namespace morvex::standin {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, FaultKind>, 9> kKindNames{{
+using KindName = std::pair<std::string_view, FaultKind>;
+constexpr std::array<KindName, 9> kKindNames{{
     {"status", FaultKind::Status},
     {"delay", FaultKind::Delay},
     {"hang", FaultKind::Hang},
@@ -130,14 +131,50 @@ std::string FormatUtc(std::chrono::system_clock::time_point time) {
     return std::string(text.data(), length) + fraction.data();
 }
 
+namespace {
+
+nlohmann::ordered_json FaultJson(const Fault& fault) {
+    const auto named = std::ranges::find(kKindNames, fault.kind, &KindName::second);
+    nlohmann::ordered_json json{{"kind", named->first}};
+    // The parameters this kind uses, named as in the order that injected it.
+    switch (fault.kind) {
+    case FaultKind::Status:
+        json["status"] = fault.status;
+        break;
+    case FaultKind::Delay:
+        json["delay_ms"] = fault.delay.count();
+        break;
+    case FaultKind::Pieces:
+        json["pieces"] = fault.pieces;
+        json["delay_ms"] = fault.delay.count();
+        break;
+    case FaultKind::Verbatim:
+        json["status"] = fault.status;
+        json["body"] = fault.body;
+        break;
+    case FaultKind::Oversized:
+        json["size"] = fault.size;
+        break;
+    case FaultKind::Hang:
+    case FaultKind::PartThenHang:
+    case FaultKind::NotJson:
+    case FaultKind::CloseMidBody:
+        break;
+    }
+    return json;
+}
+
+} // namespace
+
 std::string RecordsJson(const std::vector<RequestRecord>& records) {
     auto array = nlohmann::ordered_json::array();
     for (const RequestRecord& record : records) {
-        auto& entry = array.emplace_back(
-            nlohmann::ordered_json{{"listener", record.listener},
-                                   {"path", record.path},
-                                   {"status", record.status},
-                                   {"received", FormatUtc(record.receivedWall)}});
+        auto& entry = array.emplace_back(nlohmann::ordered_json{
+            {"listener", record.listener},
+            {"path", record.path},
+            {"status", record.status},
+            {"received", FormatUtc(record.receivedWall)},
+            {"fault", record.fault ? FaultJson(*record.fault) : nlohmann::ordered_json(nullptr)}});
         if (!record.answer.empty()) {
             entry["answer"] = record.answer;
         }

@@ -75,16 +75,27 @@ RequestLog::Id RequestLog::Add(RequestRecord record) {
     return id;
 }
 
-std::optional<RequestRecord> RequestLog::Finish(Id id, int status, std::string answer) {
+RequestRecord* RequestLog::Find(Id id) {
     // Ids grow along the log, and the record sought is nearly always among the last few.
     const auto entry = std::find_if(m_entries.rbegin(), m_entries.rend(),
                                     [id](const Entry& candidate) { return candidate.id == id; });
-    if (entry == m_entries.rend()) {
+    return entry == m_entries.rend() ? nullptr : &entry->record;
+}
+
+std::optional<RequestRecord> RequestLog::Finish(Id id, int status, std::string answer) {
+    RequestRecord* record = Find(id);
+    if (record == nullptr) {
         return std::nullopt;
     }
-    entry->record.status = status;
-    entry->record.answer = std::move(answer);
-    return entry->record;
+    record->status = status;
+    record->answer = std::move(answer);
+    return *record;
+}
+
+void RequestLog::NoteFault(Id id, const Fault& fault) {
+    if (RequestRecord* record = Find(id)) {
+        record->fault = fault;
+    }
 }
 
 std::vector<RequestRecord> RequestLog::Records() const {

@@ -24,10 +24,14 @@ public:
     // Sets the status (and answer text) of a record added earlier; returns the finished record,
     // or nothing when it is gone (cleared or dropped) meanwhile.
     std::optional<RequestRecord> Finish(Id id, int status, std::string answer = {});
+    // Notes the fault a record's request got; nothing when the record is gone.
+    void NoteFault(Id id, const Fault& fault);
     std::vector<RequestRecord> Records() const;
     void Clear();
 
 private:
+    RequestRecord* Find(Id id);
+
     struct Entry {
         Id id = 0;
         RequestRecord record;

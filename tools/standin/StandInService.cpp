@@ -260,6 +260,9 @@ void StandInService::Impl::ServeApi(ApiKind kind, const Request& req, Response& 
     {
         const std::lock_guard lock(m_mutex);
         fault = m_faults.Take(listener);
+        if (fault && t_pending.id != 0) {
+            m_log.NoteFault(t_pending.id, *fault);
+        }
     }
     const bool inFull = AnswersInFull(fault);
     if (!inFull) {

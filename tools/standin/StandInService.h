@@ -57,10 +57,11 @@ struct Endpoint {
 struct RequestRecord {
     std::chrono::steady_clock::time_point received{}; // when the request was read
     std::chrono::system_clock::time_point receivedWall{};
-    std::string listener{}; // "address:port" of the listener that took it
-    std::string path{};     // path and query, token and password values replaced by "***"
-    int status = 0;         // status sent, 0 when none was sent (hang, close)
-    std::string answer{};   // of a dyndns2 update: the answer text ("good 127.0.0.1"); else empty
+    std::string listener{};       // "address:port" of the listener that took it
+    std::string path{};           // path and query, token and password values replaced by "***"
+    int status = 0;               // status sent, 0 when none was sent (hang, close)
+    std::string answer{};         // of a dyndns2 update: the answer text ("good 127.0.0.1")
+    std::optional<Fault> fault{}; // the injected fault this request got, if any
 };
 
 // Called once for each request when its record is complete (see SetRequestObserver).

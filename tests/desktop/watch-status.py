@@ -1,0 +1,55 @@
+"""Writes what morvex's main window announces on the accessibility bus for the status line and the
+public address box, one announcement a line ("seconds-since-epoch<TAB>status|ip<TAB>text"):
+    watch-status.py OUTFILE
+Prints "ready" once it listens.
+
+Each announcement is one change; the text is read when the announcement arrives, so when two
+changes come within milliseconds both lines may show the later text. The status line (a label;
+its text always starts with a date and time) announces a text only when it differs from the last
+one. The address box (the window's first markup box) announces every text set, even an unchanged
+one."""
+import re
+import sys
+import time
+
+import pyatspi
+
+STATUS = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  ")
+
+out = open(sys.argv[1], "a", buffering=1, encoding="utf-8")
+address_box = None  # (window, index in it) of the address box, once seen
+
+
+def is_address_box(source):
+    global address_box
+    parent = source.parent
+    if parent is None or parent.name != "morvex v2.0":
+        return False
+    if address_box is None or address_box[0] != parent.name:
+        boxes = [child for child in parent if child.getRoleName() == "filler"]
+        if not boxes:
+            return False
+        address_box = (parent.name, boxes[0].getIndexInParent())
+    return source.getIndexInParent() == address_box[1]
+
+
+def on_name_change(event):
+    try:
+        source = event.source
+        role = source.getRoleName()
+        text = source.name or ""
+        if role == "label" and STATUS.match(text):
+            field = "status"
+        elif role == "filler" and is_address_box(source):
+            field = "ip"
+        else:
+            return
+    except Exception as error:  # a window going away while it is read
+        out.write(f"{time.time():.3f}\terror\t{error}\n")
+        return
+    out.write(f"{time.time():.3f}\t{field}\t{text}\n")
+
+
+pyatspi.Registry.registerEventListener(on_name_change, "object:property-change:accessible-name")
+print("ready", flush=True)
+pyatspi.Registry.start()

@@ -7,7 +7,7 @@ Each announcement is one change; the text is read when the announcement arrives,
 changes come within milliseconds both lines may show the later text. The status line (a label;
 its text always starts with a date and time) announces a text only when it differs from the last
 one. The address box (the window's first markup box) announces every text set, even an unchanged
-one."""
+one (Qt 6.4 announces every accessible name set)."""
 import re
 import sys
 import time

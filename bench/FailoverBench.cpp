@@ -5,6 +5,7 @@
 #include "BareGet.h"
 #include "TableOutput.h"
 #include "TableRows.h"
+#include "ThreadCpu.h"
 #include "service/HttpGet.h"
 #include "service/ServiceHosts.h"
 #include "service/ServicePaths.h"
@@ -13,7 +14,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,25 +33,19 @@ struct Sample {
     double cpuMicros;
 };
 
-double ThreadCpuMicros() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
-}
-
 // One HttpGet with the hosts in the given order; exits when it fails.
 Sample TimedRequest(const morvex::ServiceHostList& hosts, const std::string& path) {
     const morvex::ScopedServiceHosts scoped(hosts);
     std::string reply;
     std::string error;
     const auto start = WallClock::now();
-    const double cpuStart = ThreadCpuMicros();
+    const double cpuStart = morvex::bench::ThreadCpuMicros();
     if (!morvex::HttpGet(path, reply, error)) {
         std::fprintf(stderr, "failover_bench: a request failed: %s\n", error.c_str());
         std::exit(1);
     }
     return {std::chrono::duration<double, std::micro>(WallClock::now() - start).count(),
-            ThreadCpuMicros() - cpuStart};
+            morvex::bench::ThreadCpuMicros() - cpuStart};
 }
 
 bool Refuses(const morvex::ServiceHost& host) {

@@ -6,13 +6,12 @@
 #include "BareGet.h"
 #include "TableOutput.h"
 #include "TableRows.h"
+#include "ThreadCpu.h"
 #include "service/HttpGet.h"
 #include "service/ServiceClient.h"
 #include "service/ServiceHosts.h"
 #include "service/ServicePaths.h"
 #include "standin/StandInService.h"
-
-#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -32,12 +31,6 @@ struct Figures {
     double cpuMedian;
 };
 
-double ThreadCpuMicros() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
-}
-
 // Runs the subjects in turn, round after round, so that a change in the machine's load falls on
 // all of them alike; the figures come back in the subjects' order.
 std::vector<Figures> Measure(const std::vector<std::function<bool()>>& subjects) {
@@ -46,12 +39,12 @@ std::vector<Figures> Measure(const std::vector<std::function<bool()>>& subjects)
     for (int round = -kWarmUp; round < kRounds; ++round) {
         for (std::size_t i = 0; i < subjects.size(); ++i) {
             const auto start = WallClock::now();
-            const double cpuStart = ThreadCpuMicros();
+            const double cpuStart = morvex::bench::ThreadCpuMicros();
             if (!subjects[i]()) {
                 std::fprintf(stderr, "round_trip_bench: a request failed\n");
                 std::exit(1);
             }
-            const double cpuTaken = ThreadCpuMicros() - cpuStart;
+            const double cpuTaken = morvex::bench::ThreadCpuMicros() - cpuStart;
             const std::chrono::duration<double, std::micro> wallTaken = WallClock::now() - start;
             if (round >= 0) {
                 cpu[i].push_back(cpuTaken);

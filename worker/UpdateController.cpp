@@ -40,6 +40,9 @@ void UpdateController::OnBnClickedStart() {
 void UpdateController::OnBnClickedStop() {
     if (m_worker && !m_worker->Stop(kStopWait)) {
         DebugPrint("kill thread...");
+        // Cut off, it ends by itself after its request; no later Stop waits for it again.
+        m_worker.reset();
+        m_gaveUpOnWorker = true;
     }
     DebugPrint("thread exit ok");
     m_view.ShowRunning(false);

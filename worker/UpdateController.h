@@ -37,6 +37,10 @@ public:
 
     // Seconds between updates: 30 until the service says otherwise, kept across Stop and Start.
     int PollInterval() const { return m_pollInterval.load(); }
+    // True once a Stop has given up waiting for a worker. Such a worker may still be inside its
+    // request, using the process's request state, so the process must end without tearing that
+    // down under it.
+    bool GaveUpOnWorker() const { return m_gaveUpOnWorker; }
 
 private:
     StartStopView& m_view;
@@ -45,6 +49,7 @@ private:
     ServiceClient m_client;
     std::atomic<int> m_pollInterval{kInitialPollInterval};
     std::unique_ptr<UpdateWorker> m_worker;
+    bool m_gaveUpOnWorker = false;
 };
 
 } // namespace morvex

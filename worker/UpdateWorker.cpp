@@ -15,6 +15,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kLongestSleep = std::chrono::milliseconds(500);
+// However short an interval the service asks for, updates start at least this far apart: with an
+// interval of zero and the service down, each round would otherwise fail at once and the next
+// would follow without a pause, hammering both hosts.
+constexpr auto kShortestInterval = std::chrono::seconds(1);
 
 } // namespace
 
@@ -53,14 +57,17 @@ UpdateWorker::~UpdateWorker() {
 bool UpdateWorker::Stop(std::chrono::milliseconds limit) {
     m_shared->stop = true;
     std::unique_lock lock(m_shared->mutex);
+    if (!m_thread.joinable()) {
+        // Ended, or given up on before: then it is cut off already, and waiting for it again
+        // would only block the window.
+        return m_shared->finished;
+    }
     if (!m_shared->ended.wait_for(lock, limit, [this] { return m_shared->finished; })) {
         GiveUp();
         return false;
     }
     lock.unlock();
-    if (m_thread.joinable()) {
-        m_thread.join();
-    }
+    m_thread.join();
     return true;
 }
 
@@ -83,7 +90,10 @@ void UpdateWorker::UpdateThreadProc(std::shared_ptr<Shared> shared, std::string 
             DebugPrint("UpdateDynDNS ... ");
             client.UpdateDynDNS(token, hostname, pollInterval);
             shared->channel.PublishPollInterval(pollInterval);
-            nextDue = now + std::chrono::nanoseconds(std::int64_t{pollInterval} * 1'000'000'000);
+            nextDue =
+                now + std::max<Clock::duration>(
+                          std::chrono::nanoseconds(std::int64_t{pollInterval} * 1'000'000'000),
+                          kShortestInterval);
         }
         const auto wait = std::min<Clock::duration>(nextDue - now, kLongestSleep);
         if (wait > Clock::duration::zero()) {

@@ -24,7 +24,8 @@ public:
     UpdateWorker& operator=(const UpdateWorker&) = delete;
 
     // Sets the stop flag and waits at most `limit` for the thread to end. False on time-out: the
-    // worker is then cut off, and no control or member hears from it again.
+    // worker is then cut off, and no control or member hears from it again. A worker already given
+    // up on is not waited for again.
     bool Stop(std::chrono::milliseconds limit);
 
     // The thread's name, so that it can be told apart in ps, top and /proc.

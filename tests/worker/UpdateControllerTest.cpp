@@ -145,22 +145,30 @@ TEST_F(UpdateControllerTest, IntervalIsKeptAcrossStopAndStartAndAFailedUpdateKee
                                         "同步失败: http response error 500", "同步成功"}));
 }
 
-TEST_F(UpdateControllerTest, IntervalZeroRunsUpdatesBackToBackUntilAPositiveOne) {
-    m_window.m_tokenField = kSlowToken;
-    // The account query takes the first answer; then five updates answer with interval 0.
-    m_service.InjectFault({.kind = FaultKind::Verbatim, .body = R"({"code":0,"desc":"ok"})"});
-    m_service.InjectFault(
-        {.kind = FaultKind::Verbatim, .body = R"({"code":0,"desc":"ok","timeval":0})"}, 5);
-    const auto start = Clock::now();
-    m_controller.OnBnClickedStart();
-    ASSERT_TRUE(WaitForUpdates(6));
-    const auto sixth = Clock::now();
-    std::this_thread::sleep_for(1500ms);
-    m_controller.OnBnClickedStop();
+// An interval of zero or less, then a service that fails every update at once: the worker must
+// not hammer it, and keeps the interval as the service sent it.
+TEST_F(UpdateControllerTest, IntervalOfZeroOrLessLeavesASecondBetweenUpdates) {
+    for (const int timeval : {0, -30}) {
+        m_service.ClearRequests();
+        m_window.m_tokenField = kSlowToken;
+        // The account query takes the first answer, the first update the second.
+        m_service.InjectFault({.kind = FaultKind::Verbatim, .body = R"({"code":0,"desc":"ok"})"});
+        m_service.InjectFault(
+            {.kind = FaultKind::Verbatim,
+             .body = R"({"code":0,"desc":"ok","timeval":)" + std::to_string(timeval) + "}"});
+        m_service.InjectFault({.kind = FaultKind::Status, .status = 500}, 50);
+        m_controller.OnBnClickedStart();
+        ASSERT_TRUE(WaitForUpdates(4)) << timeval;
+        m_controller.OnBnClickedStop();
+        m_service.ClearFaults();
 
-    EXPECT_LT(sixth - start, 3s);    // no pause between them
-    EXPECT_EQ(Updates().size(), 6U); // the sixth brought 30 s
-    EXPECT_EQ(m_controller.PollInterval(), 30);
+        const auto updates = Updates();
+        for (std::size_t i = 1; i < updates.size(); ++i) {
+            EXPECT_GE(updates[i].received - updates[i - 1].received, 900ms)
+                << "timeval " << timeval << ", update " << i;
+        }
+        EXPECT_EQ(m_controller.PollInterval(), timeval);
+    }
 }
 
 TEST_F(UpdateControllerTest, StopWhileWaitingEndsTheWorkerWithinHalfASecond) {
@@ -193,6 +201,15 @@ TEST_F(UpdateControllerTest, WorkerGivenUpOnDuringAHungRequestChangesNothingAfte
     EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
               (std::vector<std::string>{"kill thread...", "thread exit ok"}));
     EXPECT_EQ(m_window.m_running, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(m_controller.GaveUpOnWorker());
+
+    // Stop again, as when the window ends right after: the worker is cut off already, so this
+    // Stop neither waits nor fails.
+    const auto again = Clock::now();
+    m_controller.OnBnClickedStop();
+    EXPECT_LT(Clock::now() - again, 2500ms);
+    EXPECT_EQ(WorkerLines(m_sink).back(), "thread exit ok");
+    EXPECT_EQ(m_window.m_running, (std::vector<bool>{true, false, false}));
 
     // A new Start is not refused; its requests wait for the hung one to end.
     const auto changesAtStop = m_display.Changes().size();
@@ -214,7 +231,7 @@ TEST_F(UpdateControllerTest, WorkerGivenUpOnDuringAHungRequestChangesNothingAfte
               0);
     EXPECT_GT(m_display.Changes().size(), changesAtStop);
     EXPECT_EQ(m_controller.PollInterval(), 30);
-    EXPECT_EQ(m_window.m_running, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(m_window.m_running, (std::vector<bool>{true, false, false, true, false}));
 }
 
 TEST_F(UpdateControllerTest, StartChecksTheFieldsAndStoresWhatItMust) {

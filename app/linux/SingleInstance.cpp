@@ -23,19 +23,10 @@ UniqueFd& HeldLock() {
     return lock;
 }
 
-// The folder for the lock: the session's runtime folder, or, without a session, a folder of our
-// own under /tmp that only this user may use (any other owner or mode is refused, since another
-// user could have made it first). An invalid descriptor with errno set on failure.
-UniqueFd OpenLockFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/') {
-        return UniqueFd(open(runtime, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    }
-    const std::string path = "/tmp/morvex-" + std::to_string(geteuid());
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        return {};
-    }
-    UniqueFd folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+// A folder only this user can use, or an invalid descriptor with errno set. The checks are made
+// on the opened folder, without following a link, so the folder cannot be swapped after them.
+UniqueFd OpenPrivateFolder(const char* path) {
+    UniqueFd folder(open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
     if (!folder || fstat(folder.Get(), &info) != 0) {
         return {};
@@ -45,6 +36,28 @@ UniqueFd OpenLockFolder() {
         return {};
     }
     return folder;
+}
+
+// The folder for the lock, in the order IsFirstInstance describes. /run/user/<uid> comes before
+// /tmp so that copies started with and without the variable naming it lock the same file; the
+// folder under /tmp gets the same checks, since another user may have made it first. An invalid
+// descriptor with errno set on failure.
+UniqueFd OpenLockFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/') {
+        if (UniqueFd folder = OpenPrivateFolder(runtime)) {
+            return folder;
+        }
+    }
+    const std::string uid = std::to_string(geteuid());
+    if (UniqueFd folder = OpenPrivateFolder(("/run/user/" + uid).c_str())) {
+        return folder;
+    }
+    const std::string fallback = "/tmp/morvex-" + uid;
+    if (mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
+        return {};
+    }
+    return OpenPrivateFolder(fallback.c_str());
 }
 
 bool ReportFailure(int error) {

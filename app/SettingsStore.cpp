@@ -77,7 +77,8 @@ bool SettingsStore::WriteValue(const char* key, const QVariant& value, std::stri
     return true;
 }
 
-bool SettingsStore::ReadToken(std::string& token, std::string& error) const {
+bool SettingsStore::ReadToken(std::string& token, std::string& error) {
+    m_tokenUnread = false;
     const bool readable = ReadText(kTokenKey, token, error);
     if (token != kProtectedTokenMarker) {
         return readable;
@@ -94,7 +95,10 @@ bool SettingsStore::ReadToken(std::string& token, std::string& error) const {
     case SecretStore::ReadResult::Failed:
         break;
     }
-    error = "The stored token could not be read. " + keyringError;
+    m_tokenUnread = true;
+    error = "The stored token could not be read. " + keyringError +
+            " It stays stored: once the keyring answers, press Start with the token field empty "
+            "to read it again, or type the token and press Start to replace it.";
     return false;
 }
 
@@ -104,6 +108,9 @@ bool SettingsStore::ReadHostname(std::string& hostname, std::string& error) cons
 
 bool SettingsStore::WriteToken(std::string_view token, std::string& error) {
     if (token.empty()) {
+        if (m_tokenUnread) {
+            return true;
+        }
         std::string stored;
         std::string ignored;
         ReadText(kTokenKey, stored, ignored);
@@ -124,6 +131,8 @@ bool SettingsStore::WriteToken(std::string_view token, std::string& error) {
         error = "The token was not saved. " + keyringError;
         return false;
     }
+    // The keyring holds the new token now, whatever the stored one was.
+    m_tokenUnread = false;
     return WriteValue(kTokenKey, ToQString(kProtectedTokenMarker), error);
 }
 

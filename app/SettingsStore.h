@@ -30,18 +30,23 @@ public:
 
     // The token: the one in the keyring when the entry holds the marker, else the entry's text as
     // it stands (a plain token, which the next WriteToken replaces by the protected form). Empty
-    // when the keyring cannot give it back.
-    bool ReadToken(std::string& token, std::string& error) const;
+    // when the keyring cannot give it back; TokenUnread() then tells that one is stored.
+    bool ReadToken(std::string& token, std::string& error);
     bool ReadHostname(std::string& hostname, std::string& error) const;
 
     // Keeps a non-empty token in the keyring and the marker in the file; an empty one is stored
     // as an empty string (and its keyring copy removed). The token is never written in clear: when
-    // the keyring cannot take it, the entry keeps what it held.
+    // the keyring cannot take it, the entry keeps what it held. While TokenUnread(), an empty
+    // token changes nothing: the user never cleared the one that is stored.
     bool WriteToken(std::string_view token, std::string& error);
     // An empty text is stored as an empty string; the entry stays.
     bool WriteHostname(std::string_view hostname, std::string& error);
     // Sets `auto_run` to 1.
     bool WriteAutoRun(std::string& error);
+
+    // True from a ReadToken that found the token kept in the keyring but could not get it back
+    // (the keyring locked, slow or absent) until the token has been read or replaced.
+    bool TokenUnread() const { return m_tokenUnread; }
 
     // The settings file, for messages.
     std::string FilePath() const;
@@ -53,6 +58,7 @@ private:
 
     QString m_applicationName;
     SecretStore m_secrets;
+    bool m_tokenUnread = false;
 };
 
 } // namespace morvex

@@ -1,6 +1,7 @@
 #include "ui/CSelvarinApp.h"
 
 #include "app/ApplicationName.h"
+#include "app/ProcessEnd.h"
 #include "app/SettingsStore.h"
 #include "app/SingleInstance.h"
 #include "ui/CselvarinDlg.h"
@@ -21,6 +22,11 @@ int CSelvarinApp::InitInstance() {
     dialog.DoModal();
     // No worker may outlive the window it reports to.
     dialog.OnBnClickedStop();
+    if (dialog.GaveUpOnWorker()) {
+        // That worker may still be inside its request, using the request state and the debug
+        // channel: the process ends without tearing them down under it.
+        EndProcessNow(0);
+    }
     return 0;
 }
 

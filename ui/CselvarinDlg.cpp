@@ -3,8 +3,8 @@
 #include "BuildConfig.h"
 #include "app/ApplicationName.h"
 #include "app/AutoStart.h"
+#include "app/ProcessEnd.h"
 #include "app/SettingsStore.h"
-#include "service/ServiceClient.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CTransparentStatic.h"
 #include "ui/DialogUnits.h"
@@ -12,8 +12,6 @@
 #include "ui/MainDialogTemplate.h"
 #include "ui/TrayIcon.h"
 #include "ui/markup/MarkupStatic.h"
-
-#include <unistd.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,7 +27,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
-#include <cstdio>
 
 namespace morvex {
 namespace {
@@ -149,8 +146,21 @@ void CselvarinDlg::CreateControls() {
         group->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
-    connect(m_btnStart, &QPushButton::clicked, this, [this] { OnBnClickedStart(); });
-    connect(m_btnStop, &QPushButton::clicked, this, [this] { OnBnClickedStop(); });
+    // A click held back by the gate counts only if its button is still enabled when it runs.
+    connect(m_btnStart, &QPushButton::clicked, this, [this] {
+        m_gate.Run([this] {
+            if (m_btnStart->isEnabled()) {
+                OnBnClickedStart();
+            }
+        });
+    });
+    connect(m_btnStop, &QPushButton::clicked, this, [this] {
+        m_gate.Run([this] {
+            if (m_btnStop->isEnabled()) {
+                OnBnClickedStop();
+            }
+        });
+    });
 }
 
 void CselvarinDlg::OnInitDialog() {
@@ -161,10 +171,9 @@ void CselvarinDlg::OnInitDialog() {
 
     m_display =
         new DisplayBridge(this, [this](const DisplayChange& change) { ApplyChange(change); });
-    m_client = std::make_unique<ServiceClient>(*m_display);
     m_updates = std::make_unique<UpdateController>(static_cast<StartStopView&>(*this),
                                                    static_cast<StartSettings&>(*this), *m_display);
-    SetupDialog();
+    m_gate.WhileBusy([this] { SetupDialog(); });
 
     m_hourlyTimer = new QTimer(this);
     m_hourlyTimer->setInterval(kHourMs);
@@ -181,17 +190,14 @@ void CselvarinDlg::OnInitDialog() {
 }
 
 void CselvarinDlg::SetupDialog() {
+    ReadStoredToken();
     std::string error;
-    if (!m_settings.ReadToken(m_token, error)) {
-        WarnUser(error);
-    }
     if (!m_settings.ReadHostname(m_hostname, error)) {
         WarnUser(error);
     }
     UpdateData(false);
 
-    ShowServiceLevel(0);
-    ShowExpiry("");
+    m_updates->ShowUnknownAccount();
 
     CreateTrayIcon();
 
@@ -269,11 +275,11 @@ void CselvarinDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CselvarinDlg::OnTrayExit() {
-    m_trayIcon->Remove();
-    OnBnClickedStop();
-    // Every settings write was on disk before it returned; nothing else is kept.
-    std::fflush(nullptr);
-    _exit(1);
+    m_gate.Run([this] {
+        m_trayIcon->Remove();
+        OnBnClickedStop();
+        EndProcessNow(1);
+    });
 }
 
 void CselvarinDlg::contextMenuEvent(QContextMenuEvent* event) {
@@ -308,24 +314,8 @@ void CselvarinDlg::OnLogoClicked() {
     }
 }
 
-bool CselvarinDlg::QueryAccount() {
-    return m_client->QueryAccount(m_token, m_hostname);
-}
-
-void CselvarinDlg::ShowServiceLevel(int level) {
-    m_client->ShowServiceLevel(level);
-}
-
-void CselvarinDlg::ShowExpiry(const std::string& expiredDatetime) {
-    m_client->ShowExpiry(expiredDatetime);
-}
-
-void CselvarinDlg::ShowStatus(const std::string& text) {
-    m_client->ShowStatus(text);
-}
-
 void CselvarinDlg::OnBnClickedStart() {
-    m_updates->OnBnClickedStart();
+    m_gate.WhileBusy([this] { m_updates->OnBnClickedStart(); });
 }
 
 void CselvarinDlg::OnBnClickedStop() {
@@ -334,7 +324,7 @@ void CselvarinDlg::OnBnClickedStop() {
 
 void CselvarinDlg::OnTimer(int timerId) {
     if (timerId == kHourlyTimerId) {
-        QueryAccount();
+        m_gate.Run([this] { m_updates->OnHourlyTimer(m_token, m_hostname); });
     }
 }
 
@@ -409,6 +399,20 @@ void CselvarinDlg::ShowRunning(bool running) {
 void CselvarinDlg::StoreToken(const std::string& token) {
     std::string error;
     if (!m_settings.WriteToken(token, error)) {
+        WarnUser(error);
+        return;
+    }
+    if (token.empty() && m_settings.TokenUnread()) {
+        // The field is empty only because the stored token could not be read at start; the
+        // keyring may answer now.
+        ReadStoredToken();
+        UpdateData(false);
+    }
+}
+
+void CselvarinDlg::ReadStoredToken() {
+    std::string error;
+    if (!m_settings.ReadToken(m_token, error)) {
         WarnUser(error);
     }
 }

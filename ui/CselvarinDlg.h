@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/CommandGate.h"
 #include "worker/StartStopView.h"
 #include "worker/UpdateController.h"
 
@@ -21,7 +22,6 @@ class CTransparentStatic;
 class DisplayBridge;
 class MarkupStatic;
 class TrayIcon;
-class ServiceClient;
 class SettingsStore;
 struct DisplayChange;
 
@@ -45,23 +45,19 @@ public:
     // the worker's auto-start, the hourly timer. DoModal calls it; tests call it alone.
     void OnInitDialog();
 
-    // The service calls of the window's own thread, delegated to the service code (the worker
-    // has its own, which report through its channel).
-    bool QueryAccount();
-    void ShowServiceLevel(int level);
-    void ShowExpiry(const std::string& expiredDatetime);
-    void ShowStatus(const std::string& text);
-
     void OnBnClickedStart();
     void OnBnClickedStop();
+    // The hourly account query, on this thread.
     void OnTimer(int timerId);
+    // True once a Stop gave up waiting for a worker (see UpdateController).
+    bool GaveUpOnWorker() const { return m_updates && m_updates->GaveUpOnWorker(); }
 
     // The tray menu's default item and a double click on the icon: hides the window into the
     // notification area, or brings it back.
     void OnTrayShow();
     // The tray menu's exit: takes the icon down, stops the worker, ends the process at once with
-    // exit code 1.
-    [[noreturn]] void OnTrayExit();
+    // exit code 1. While the settings are being stored it waits until they are.
+    void OnTrayExit();
     // A window-menu command: the About box for 0x0010 (whatever its low four bits), else the
     // standard handling.
     void OnSysCommand(unsigned command);
@@ -86,6 +82,8 @@ private:
     void HideToTray();
     void RestoreFromTray();
     void SetupDialog();
+    // Reads the stored token into m_token; says so when it cannot.
+    void ReadStoredToken();
     void UpdateData(bool saveAndValidate);
     void OnDestroy();
     void ApplyChange(const DisplayChange& change);
@@ -119,7 +117,7 @@ private:
     MarkupStatic* m_stcPublicIp = nullptr;
 
     DisplayBridge* m_display = nullptr; // child of the window
-    std::unique_ptr<ServiceClient> m_client;
+    CommandGate m_gate;                 // holds commands back while the settings are read or stored
     std::unique_ptr<UpdateController> m_updates; // the worker handle and the poll interval
     QTimer* m_hourlyTimer = nullptr;
     QMenu* m_windowMenu = nullptr; // child of the window

@@ -54,6 +54,11 @@ void UpdateController::AutoStart(const std::string& token, const std::string& ho
     }
 }
 
+void UpdateController::ShowUnknownAccount() {
+    m_client.ShowServiceLevel(0);
+    m_client.ShowExpiry("");
+}
+
 void UpdateController::OnHourlyTimer(const std::string& token, const std::string& hostname) {
     m_client.QueryAccount(token, hostname);
 }

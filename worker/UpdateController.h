@@ -34,6 +34,8 @@ public:
     void AutoStart(const std::string& token, const std::string& hostname);
     // The hourly account query, on the window's thread.
     void OnHourlyTimer(const std::string& token, const std::string& hostname);
+    // What the window shows before any account query: the free level and no expiry day.
+    void ShowUnknownAccount();
 
     // Seconds between updates: 30 until the service says otherwise, kept across Stop and Start.
     int PollInterval() const { return m_pollInterval.load(); }

@@ -155,6 +155,24 @@ TEST_F(TokenWithoutSecretService, ProtectedTokenReadsEmptyWithAnError) {
     EXPECT_EQ(hostname, "home.example.net");
 }
 
+// The keyring cannot give the stored token back, so the program shows an empty field: storing
+// that empty field must not clear the token the user never cleared.
+TEST_F(TokenWithoutSecretService, EmptyTokenKeepsAStoredTokenThatCouldNotBeRead) {
+    const std::string before = "[morvex]\nhostname=home.example.net\ntoken=" + kMarker + "\n";
+    WriteFile(m_file, before);
+    std::string token;
+    std::string error;
+    EXPECT_FALSE(m_store.ReadToken(token, error));
+    EXPECT_TRUE(m_store.TokenUnread());
+    EXPECT_TRUE(m_store.WriteToken("", error)) << error;
+    EXPECT_EQ(ReadFile(m_file), before);
+
+    // A token typed anew replaces it as usual (here the keyring refuses it, so nothing changes).
+    EXPECT_FALSE(m_store.WriteToken("typed-anew-5", error));
+    EXPECT_TRUE(m_store.TokenUnread());
+    EXPECT_EQ(ReadFile(m_file), before);
+}
+
 // A plain token needs no keyring to be read.
 TEST_F(TokenWithoutSecretService, PlainTokenIsStillRead) {
     WriteFile(m_file, "[morvex]\ntoken=plain-secret-42\n");

@@ -1,3 +1,4 @@
+#include "UiTestSupport.h"
 #include "app/ApplicationName.h"
 #include "app/SettingsStore.h"
 #include "service/MarkupTexts.h"
@@ -13,40 +14,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <thread>
 
 namespace morvex::testing {
 namespace {
-
-template <typename Widget>
-Widget* Control(const QDialog& dialog, int id) {
-    auto* widget = dialog.findChild<Widget*>(QStringLiteral("control%1").arg(id));
-    EXPECT_NE(widget, nullptr) << id;
-    return widget;
-}
-
-// Answers the next message box with OK and keeps its caption and text.
-struct MessageBoxAnswer {
-    QString caption;
-    QString text;
-};
-
-void AnswerNextMessageBox(MessageBoxAnswer& answer) {
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, [poll, &answer] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            answer = {box->windowTitle(), box->text()};
-            box->accept();
-            poll->deleteLater();
-        }
-    });
-    poll->start(10);
-}
 
 class MainDialogTest : public ::testing::Test {
 protected:
@@ -139,11 +113,11 @@ TEST_F(MainDialogTest, StartWithAnEmptyFieldSaysSoAndStartsNothing) {
         dialog.show();
         QTest::keyClicks(Control<QLineEdit>(dialog, IDC_TOKEN), QString::fromUtf8(c.token));
         QTest::keyClicks(Control<QLineEdit>(dialog, IDC_HOSTNAME), QString::fromUtf8(c.hostname));
-        MessageBoxAnswer answer;
-        AnswerNextMessageBox(answer);
+        const MessageBoxAnswers answers;
         Control<QPushButton>(dialog, IDC_START)->click();
-        EXPECT_EQ(answer.caption.toStdString(), ApplicationName());
-        EXPECT_EQ(answer.text.toStdString(), c.message);
+        ASSERT_EQ(answers.Boxes().size(), 1U);
+        EXPECT_EQ(answers.Boxes()[0].caption.toStdString(), ApplicationName());
+        EXPECT_EQ(answers.Texts(), std::vector<std::string>{c.message});
         EXPECT_TRUE(Control<QPushButton>(dialog, IDC_START)->isEnabled());
         EXPECT_FALSE(Control<QPushButton>(dialog, IDC_STOP)->isEnabled());
     }

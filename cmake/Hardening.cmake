@@ -2,7 +2,7 @@
 # release builds carry Debian's usual hardening: a stack protector, stack-clash probes, fortified
 # libc calls, control-flow protection where the target has it, a position-independent executable
 # and a GOT made read-only before main(). The sanitizer builds keep their own instrumentation
-# alone.
+# alone. tests/build/check-hardening.sh reads the result back from the built program.
 
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)

@@ -10,6 +10,7 @@
 #include "service/OutcomeTexts.h"
 #include "service/ReplyFields.h"
 #include "service/ServicePaths.h"
+#include "service/ShownText.h"
 #include "service/StatusLine.h"
 
 #include <nlohmann/json.hpp>
@@ -26,8 +27,9 @@ constexpr int kDefaultPollInterval = 30;
 
 // The outcome of a refusal: a wrong token or host name, or the service's own words.
 std::string RefusalText(const char* prefix, const std::string& desc) {
-    return std::string(prefix) +
-           (IsParamError(desc) ? outcome::kCheckTokenAndHost : Utf8ToAnsi(desc));
+    return std::string(prefix) + (IsParamError(desc)
+                                      ? outcome::kCheckTokenAndHost
+                                      : Utf8ToAnsi(ShownText(reply_field::kDesc, desc)));
 }
 
 void ReportJsonError(const Json::exception& error) {
@@ -68,7 +70,7 @@ bool ServiceClient::ParseUpdateReply(const std::string& body, std::string& outco
             outcomeText = RefusalText(outcome::kUpdateFailed, desc);
             return false;
         }
-        m_display.HandOver({IDC_PUBLIC_IP, PublicIpMarkup(ip)});
+        m_display.HandOver({IDC_PUBLIC_IP, PublicIpMarkup(ShownText(reply_field::kIp, ip))});
         pollInterval = timeval;
         outcomeText = outcome::kUpdateSucceeded;
         return true;
@@ -130,9 +132,10 @@ void ServiceClient::ShowExpiry(const std::string& expiredDatetime) {
         DebugPrint("expiry date refused: %s", expiredDatetime.c_str());
         return;
     }
-    m_display.HandOver({IDC_EXPIRY, now <= *midnight ? ExpiryRunningMarkup(AnsiToUtf16(
-                                                           EscapeMarkup(expiredDatetime)))
-                                                     : ExpiryEndedMarkup()});
+    m_display.HandOver({IDC_EXPIRY, now <= *midnight
+                                        ? ExpiryRunningMarkup(AnsiToUtf16(EscapeMarkup(ShownText(
+                                              reply_field::kExpiredDatetime, expiredDatetime))))
+                                        : ExpiryEndedMarkup()});
 }
 
 void ServiceClient::ShowStatus(const std::string& text) {

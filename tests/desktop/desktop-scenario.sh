@@ -197,6 +197,31 @@ tray_menu Down Down Return
 check "the exit with no worker ends at once with exit code 1" ends_with "$fourth" 1
 check "at once" test $(($(date +%s) - started)) -le 3
 
+# Stop while both hosts hang, with Esc queued behind it: Stop gives up on the worker after five
+# seconds, then Esc ends the window. The program must end at once with exit code 0, without
+# waiting for that worker again and without tearing down what it still uses (the sanitizer
+# builds would tell).
+"$morvex" >"$artifacts/morvex-5.log" 2>&1 &
+fifth=$!
+main=$(window_of "morvex v2.0")
+curl -s -o /dev/null "$service/standin/clear"
+check "the fifth start resumes the updates" wait_for_update
+curl -s -o /dev/null "$service/standin/fault?kind=hang&count=2"
+before=$(requests)
+wait_until 5 eval '[ "$(requests)" -gt "$before" ]'
+xdotool windowactivate --sync "$main"
+click_at "$main" 147 126 # Stop
+sleep 0.5
+xdotool key Escape
+check "Esc after a Stop that gave up ends the program with exit code 0" ends_with "$fifth" 0
+not_aborted() { ! grep -q -E "terminate called|system_error|Aborted" "$artifacts/morvex-5.log"; }
+check "nothing aborted it" not_aborted
+if [ -n "$MORVEX_DEBUG_CHANNEL" ]; then
+    gave_up() { debug_channel | grep "morvex\[$fifth\]" | grep -q "kill thread\.\.\."; }
+    check "the Stop gave up on the hung worker" gave_up
+fi
+curl -s -o /dev/null "$service/standin/clear"
+
 check "no sanitizer report in any of the program's outputs" \
     sanitizers_quiet "$artifacts"/morvex-*.log
 stop_standin

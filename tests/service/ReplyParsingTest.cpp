@@ -1,12 +1,15 @@
 #include "OutputCapture.h"
 #include "RecordingDebugSink.h"
 #include "RecordingDisplay.h"
+#include "common/AnsiToUtf16.h"
 #include "service/ControlIds.h"
 #include "service/MarkupTexts.h"
 #include "service/ServiceClient.h"
+#include "service/StatusLine.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -131,18 +134,122 @@ TEST(ParseUpdateReply, IpBoxMarkupIsExactAndEscapesTheAddress) {
                   {IDC_PUBLIC_IP, prefix + "?a?\tb?\n" + suffix}}));
 }
 
-TEST(ParseUpdateReply, WritesTheBodyToTheDebugChannelCutOnlyThere) {
+TEST(ParseUpdateReply, WritesTheBodyToTheDebugChannelCutThere) {
     RecordingDebugSink sink;
     RecordingDisplay display;
     ServiceClient client(display);
-    const std::string longIp(5000, '9');
-    const std::string body = R"({"code":0,"desc":"%s %d","ip":")" + longIp + R"("})";
+    const std::string body = R"({"code":0,"desc":"%s %d","ip":")" + std::string(5000, '9') + "\"}";
     std::string outcome;
     int interval = 30;
     EXPECT_TRUE(client.ParseUpdateReply(body, outcome, interval));
-    ASSERT_EQ(sink.Lines().size(), 1U);
+    ASSERT_FALSE(sink.Lines().empty());
     EXPECT_EQ(sink.Lines()[0], body.substr(0, 4095));
-    EXPECT_EQ(display.Last(IDC_PUBLIC_IP), DisplayText(PublicIpMarkup(longIp)));
+}
+
+// Texts near the reply cap would hold the window's thread for seconds: the window gets them cut
+// to their first 256 characters and an ellipsis, the debug channel gets them whole.
+TEST(LongTexts, AreShownCutAndWrittenInFullToTheDebugChannel) {
+    struct Case {
+        const char* name;
+        const char* field;
+        std::string value;
+        bool account;
+        std::function<std::string(const std::string&)> reply;
+        DisplayChange shown;
+        bool cut;
+    };
+    const auto update = [](const std::string& ip) {
+        return R"({"code":0,"desc":"ok","ip":")" + ip + "\"}";
+    };
+    const auto refusal = [](const std::string& desc) {
+        return R"({"code":-1,"desc":")" + desc + "\"}";
+    };
+    const auto account = [](const std::string& day) {
+        return R"({"code":0,"desc":"ok","expired_datetime":")" + day + "\"}";
+    };
+    const std::string mib(1024 * 1024 - 100, '7');
+    const std::string cutMib = std::string(256, '7') + "…";
+    std::string wide;
+    for (int i = 0; i < 300; ++i) {
+        wide += "地";
+    }
+    std::string cutWide;
+    for (int i = 0; i < 256; ++i) {
+        cutWide += "地";
+    }
+    const std::string day = "2099-01-15 ";
+    const Case cases[] = {
+        {"address of 1 MiB",
+         "ip",
+         mib,
+         false,
+         update,
+         {IDC_PUBLIC_IP, PublicIpMarkup(cutMib)},
+         true},
+        {"address of 256 characters is whole",
+         "ip",
+         std::string(256, '7'),
+         false,
+         update,
+         {IDC_PUBLIC_IP, PublicIpMarkup(std::string(256, '7'))},
+         false},
+        {"cut between characters, not bytes",
+         "ip",
+         wide,
+         false,
+         update,
+         {IDC_PUBLIC_IP, PublicIpMarkup(cutWide + "…")},
+         true},
+        {"refusal of 1 MiB",
+         "desc",
+         mib,
+         false,
+         refusal,
+         {IDC_STATUS, FormatStatusLine(kNow, "同步失败: " + cutMib)},
+         true},
+        {"account refusal of 1 MiB",
+         "desc",
+         mib,
+         true,
+         refusal,
+         {IDC_STATUS, FormatStatusLine(kNow, "请求失败: " + cutMib)},
+         true},
+        {"expiry of 1 MiB",
+         "expired_datetime",
+         day + mib,
+         true,
+         account,
+         {IDC_EXPIRY, ExpiryRunningMarkup(AnsiToUtf16(day + std::string(245, '7') + "…"))},
+         true},
+    };
+    for (const Case& c : cases) {
+        RecordingDebugSink sink;
+        RecordingDisplay display;
+        ServiceClient client(display, [] { return kNow; });
+        if (c.account) {
+            client.ParseAccountReply(c.reply(c.value));
+        } else {
+            std::string outcome;
+            int interval = 30;
+            client.ParseUpdateReply(c.reply(c.value), outcome, interval);
+            client.ShowStatus(outcome);
+        }
+        EXPECT_EQ(display.Last(c.shown.control), c.shown.text) << c.name;
+
+        // The pieces in the debug channel, put together, are the text.
+        const std::string piece = std::string(c.field) + " [";
+        std::string whole;
+        std::size_t pieces = 0;
+        for (const std::string& line : sink.Lines()) {
+            if (line.starts_with(piece)) {
+                whole += line.substr(line.find("]: ") + 3);
+                ++pieces;
+                EXPECT_LE(line.size(), 4095U) << c.name;
+            }
+        }
+        EXPECT_EQ(whole, c.cut ? c.value : "") << c.name;
+        EXPECT_EQ(pieces > 0, c.cut) << c.name;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Sends one request to the configured service hosts through the program's own request code and
-// prints what came back. Until the desktop program exists, this is how to see it work.
+// prints what came back: a look at the service without the window, and the one-shot update the
+// benchmarks compare with other clients' (bench/peers).
 #include "service/HttpGet.h"
 
 #include <cstdio>

@@ -59,6 +59,7 @@ DisplayChange ChangeFor(int control, const std::string& reply, bool account) {
 }
 
 struct Subject {
+    const char* key;
     const char* name;
     int control;
     bool account;
@@ -102,9 +103,11 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(scratch / "autostart");
     setenv("XDG_CONFIG_HOME", scratch.c_str(), 1);
 
-    // A smaller size may be given, to see how the time grows with it, and fewer rounds.
+    // A smaller size may be given, to see how the time grows with it, fewer rounds, and the
+    // controls to measure (any of ip, status, expiry).
     const std::size_t size = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : kLongSize;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    const std::string only = argc > 3 ? argv[3] : "ip,status,expiry";
     QApplication application(argc, argv);
     InitMorvexResources();
     const int table = dup(STDOUT_FILENO);
@@ -124,11 +127,14 @@ int main(int argc, char** argv) {
             }
         }
         const Subject subjects[] = {
-            {"public IP box, address", IDC_PUBLIC_IP, false, UpdateWithAddress},
-            {"status line, a refusal's words", IDC_STATUS, false, RefusalWithWords},
-            {"expiry box, text after the day", IDC_EXPIRY, true, AccountWithExpiry},
+            {"ip", "public IP box, address", IDC_PUBLIC_IP, false, UpdateWithAddress},
+            {"status", "status line, a refusal's words", IDC_STATUS, false, RefusalWithWords},
+            {"expiry", "expiry box, text after the day", IDC_EXPIRY, true, AccountWithExpiry},
         };
         for (const Subject& subject : subjects) {
+            if (only.find(subject.key) == std::string::npos) {
+                continue;
+            }
             auto* control =
                 dialog.findChild<QWidget*>(QStringLiteral("control%1").arg(subject.control));
             const DisplayChange usual =

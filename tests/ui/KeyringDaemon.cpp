@@ -4,8 +4,6 @@
 
 #include <signal.h>
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QThread>
 #include <chrono>
@@ -15,14 +13,26 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Asks the session bus itself with dbus-send, so that no D-Bus library runs in the test process
+// beside the program's own keyring calls.
+QString AskTheBus(const QString& method, const QString& name) {
+    QProcess send;
+    send.start(
+        QStringLiteral("dbus-send"),
+        {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+         QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+         QStringLiteral("org.freedesktop.DBus.") + method, QStringLiteral("string:") + name});
+    send.waitForFinished(30'000);
+    return QString::fromUtf8(send.readAllStandardOutput());
+}
+
 const QString kSecretService = QStringLiteral("org.freedesktop.secrets");
 
 pid_t DaemonPid() {
-    const QDBusReply<uint> pid =
-        QDBusConnection::sessionBus().interface()->servicePid(kSecretService);
-    EXPECT_TRUE(pid.isValid()) << "no Secret Service on the bus: "
-                               << pid.error().message().toStdString();
-    return pid.isValid() ? static_cast<pid_t>(pid.value()) : 0;
+    const QString reply = AskTheBus(QStringLiteral("GetConnectionUnixProcessID"), kSecretService);
+    const qsizetype at = reply.indexOf(QStringLiteral("uint32 "));
+    EXPECT_GE(at, 0) << "no Secret Service on the bus";
+    return at < 0 ? 0 : static_cast<pid_t>(reply.mid(at + 7).trimmed().toUInt());
 }
 
 void Signal(int signal) {
@@ -69,7 +79,8 @@ void KeyringDaemon::Start() {
 }
 
 bool KeyringDaemon::Running() {
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(kSecretService);
+    return AskTheBus(QStringLiteral("NameHasOwner"), kSecretService)
+        .contains(QStringLiteral("boolean true"));
 }
 
 } // namespace morvex::testing

@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
     QApplication application(argc, argv);
+    // The launcher's name: desktops and Wayland compositors match the window, the menu entry and
+    // the icon by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("morvex"));
     // The window hides into the tray when closed; only its end, or the tray's exit, ends the
     // program.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -2,6 +2,7 @@
 // $XDG_CONFIG_HOME/autostart/morvex.desktop.
 #include "app/AutoStart.h"
 
+#include "LauncherEntry.h"
 #include "app/ApplicationName.h"
 #include "app/linux/UniqueFd.h"
 #include "common/DebugPrint.h"
@@ -24,6 +25,10 @@ constexpr std::string_view kEntryFileName = "morvex.desktop";
 constexpr std::string_view kEntryGroup = "[Desktop Entry]";
 // The keys by which a user (or the desktop's session settings) turns the entry off; kept as found.
 constexpr std::array<std::string_view, 2> kUserKeys = {"Hidden", "X-GNOME-Autostart-enabled"};
+// The keys of the launcher that the entry carries too, with their translations, so that the
+// desktop's session settings show the program as its menu does.
+constexpr std::array<std::string_view, 5> kLauncherKeys = {"Type", "Name", "GenericName", "Comment",
+                                                           "Icon"};
 
 // The autostart folder; empty, with errno set, when neither $XDG_CONFIG_HOME nor $HOME names an
 // absolute folder (a relative XDG path is to be ignored).
@@ -96,8 +101,11 @@ std::string_view TrimmedKey(std::string_view line) {
     return key;
 }
 
-// The lines of the main group of an existing entry that carry a user's choice, as they stand.
-std::vector<std::string> UserChoices(std::string_view text) {
+// The lines of the main group of an entry whose key, without a locale, is one of `keys`, as they
+// stand and in their order.
+template <std::size_t N>
+std::vector<std::string> MainGroupLines(std::string_view text,
+                                        const std::array<std::string_view, N>& keys) {
     std::vector<std::string> kept;
     bool inMainGroup = false;
     while (!text.empty()) {
@@ -115,8 +123,9 @@ std::vector<std::string> UserChoices(std::string_view text) {
             continue;
         }
         const std::string_view key = TrimmedKey(line);
-        for (const std::string_view userKey : kUserKeys) {
-            if (key == userKey) {
+        const std::string_view unlocalised = key.substr(0, key.find('['));
+        for (const std::string_view wanted : keys) {
+            if (unlocalised == wanted) {
                 kept.emplace_back(line);
             }
         }
@@ -164,8 +173,9 @@ std::string ExecValue(std::string_view path) {
 std::string EntryText(std::string_view executable, const std::vector<std::string>& userChoices) {
     std::string text;
     text.append(kEntryGroup).append("\n");
-    text.append("Type=Application\n");
-    text.append("Name=morvex\n");
+    for (const std::string& line : MainGroupLines(build::kLauncherEntry, kLauncherKeys)) {
+        text.append(line).append("\n");
+    }
     text.append("Exec=").append(ExecValue(executable)).append("\n");
     for (const std::string& line : userChoices) {
         text.append(line).append("\n");
@@ -223,7 +233,7 @@ void RegisterAutoStart() {
     // An entry that cannot be read is left alone: rewriting it would lose the user's choice in it.
     std::string existing;
     if (!ReadExisting(path, existing) ||
-        !ReplaceFile(path, EntryText(executable, UserChoices(existing)))) {
+        !ReplaceFile(path, EntryText(executable, MainGroupLines(existing, kUserKeys)))) {
         DebugPrint("RegSetValueExA Failed %d", errno);
         return;
     }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,24 @@ public:
         return strays;
     }
 
+    // The entry: the launcher's type, names and icon as the menu shows them, then the program.
     static std::string EntryText(const std::string& exec, const std::string& userLines = "") {
-        return "[Desktop Entry]\nType=Application\nName=morvex\nExec=" + exec + "\n" + userLines;
+        return "[Desktop Entry]\n" + LauncherNames() + "Exec=" + exec + "\n" + userLines;
+    }
+
+    // The lines of the launcher the package installs that name the program and its icon.
+    static std::string LauncherNames() {
+        std::string names;
+        std::istringstream launcher(ReadFile(MORVEX_LAUNCHER_FILE));
+        for (std::string line; std::getline(launcher, line);) {
+            const std::string key = line.substr(0, line.find_first_of("[="));
+            for (const char* wanted : {"Type", "Name", "GenericName", "Comment", "Icon"}) {
+                if (key == wanted) {
+                    names += line + "\n";
+                }
+            }
+        }
+        return names;
     }
 
     TemporaryFolder m_folder;

@@ -19,6 +19,12 @@ void CTransparentStatic::LoadImage(const QString& resourcePath) {
         return;
     }
     m_pImage = std::move(image);
+    const qsizetype dot = resourcePath.lastIndexOf(QLatin1Char('.'));
+    if (QImage sharp;
+        dot > resourcePath.lastIndexOf(QLatin1Char('/')) &&
+        sharp.load(resourcePath.left(dot) + QStringLiteral("@2x") + resourcePath.mid(dot))) {
+        m_sharpImage = std::move(sharp);
+    }
     // From now on every paint covers the whole control, so Qt need not draw the parent under it.
     setAttribute(Qt::WA_OpaquePaintEvent);
     update();
@@ -41,7 +47,8 @@ void CTransparentStatic::paintEvent(QPaintEvent* /*event*/) {
         composer.setRenderHint(QPainter::SmoothPixmapTransform);
         // Width and height are stretched each on its own: the picture fills the control, with
         // its proportions changed if need be. A picture of no size leaves the white alone.
-        composer.drawImage(QRectF(rect()), *m_pImage, QRectF(m_pImage->rect()));
+        const QImage& source = ratio > 1.5 && m_sharpImage ? *m_sharpImage : *m_pImage;
+        composer.drawImage(QRectF(rect()), source, QRectF(source.rect()));
     }
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), frame);

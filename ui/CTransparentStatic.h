@@ -21,7 +21,8 @@ public:
 
     // Decodes the image at `resourcePath` (a resource ":/..." or any file Qt can read) and shows
     // it. A path that is missing or does not decode changes nothing and says nothing. Once the
-    // control holds an image it keeps it: later calls do nothing.
+    // control holds an image it keeps it: later calls do nothing. A copy twice as large beside it,
+    // named with "@2x" before the suffix, is drawn instead on screens drawn at scale 2 or more.
     void LoadImage(const QString& resourcePath);
 
     bool HasImage() const { return m_pImage.has_value(); }
@@ -37,6 +38,7 @@ protected:
 
 private:
     std::optional<QImage> m_pImage;
+    std::optional<QImage> m_sharpImage; // the "@2x" copy, if there is one
 };
 
 } // namespace morvex

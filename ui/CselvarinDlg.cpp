@@ -9,6 +9,7 @@
 #include "ui/CTransparentStatic.h"
 #include "ui/DialogUnits.h"
 #include "ui/DisplayBridge.h"
+#include "ui/LogoAccessible.h"
 #include "ui/MainDialogTemplate.h"
 #include "ui/TrayIcon.h"
 #include "ui/markup/MarkupStatic.h"
@@ -52,7 +53,7 @@ CselvarinDlg::CselvarinDlg(SettingsStore& settings, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_settings(settings) {
-    for (const int size : {16, 24, 32, 48, 64}) {
+    for (const int size : {16, 24, 32, 48, 64, 128}) {
         m_hIcon.addFile(QStringLiteral(":/morvex/icons/morvex-%1.png").arg(size));
     }
 }
@@ -140,6 +141,7 @@ void CselvarinDlg::CreateControls() {
         widget->setObjectName(QStringLiteral("control%1").arg(control.id));
         widget->setGeometry(units.ToPixels(control.x, control.y, control.width, control.height));
     }
+    NameControlsForScreenReaders();
     // Frames lie under what they frame, and let clicks through to it.
     for (QWidget* group : groupBoxes) {
         group->lower();
@@ -161,6 +163,19 @@ void CselvarinDlg::CreateControls() {
             }
         });
     });
+}
+
+void CselvarinDlg::NameControlsForScreenReaders() {
+    // The edits take the words of their labels; the boxes whose text comes from the service get
+    // a description that never changes, so a screen reader (and the desktop tests) can tell them
+    // apart whatever they show. The logo is a link (LogoAccessible).
+    InstallLogoAccessibility();
+    m_editToken->setAccessibleName(QStringLiteral("TOKEN"));
+    m_editHostname->setAccessibleName(QStringLiteral("域名"));
+    m_stcPublicIp->setAccessibleDescription(QStringLiteral("公网IP地址"));
+    m_stcLevel->setAccessibleDescription(QStringLiteral("服务级别"));
+    m_stcExpiry->setAccessibleDescription(QStringLiteral("到期日期"));
+    m_stcStatus->setAccessibleDescription(QStringLiteral("状态"));
 }
 
 void CselvarinDlg::OnInitDialog() {
@@ -270,6 +285,12 @@ void CselvarinDlg::RestoreFromTray() {
 
 void CselvarinDlg::closeEvent(QCloseEvent* event) {
     event->ignore();
+    // With no notification area there would be no icon to bring a hidden window back: the
+    // window is minimised instead, and the updates go on all the same.
+    if (!TrayIcon::Available()) {
+        showMinimized();
+        return;
+    }
     HideToTray();
     m_bInTray = true;
 }

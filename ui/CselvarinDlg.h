@@ -71,12 +71,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
-    // The close box, Alt+F4 and the window menu's Close hide the window into the tray.
+    // The close box, Alt+F4 and the window menu's Close hide the window into the tray, or, while
+    // the desktop has no notification area, minimise it.
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void CreateControls();
+    void NameControlsForScreenReaders();
     void AppendAboutItem();
     void CreateTrayIcon();
     void HideToTray();

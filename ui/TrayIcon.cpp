@@ -1,5 +1,7 @@
 #include "ui/TrayIcon.h"
 
+#include "ui/TrayHost.h"
+
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -13,7 +15,8 @@ constexpr int kBalloonMs = 30'000;
 
 QIcon TrayImage() {
     QIcon icon;
-    for (const int size : {16, 22, 24, 32}) {
+    // The usual sizes and twice them, for a tray drawn at scale 2.
+    for (const int size : {16, 22, 24, 32, 44, 48, 64}) {
         icon.addFile(QStringLiteral(":/morvex/icons/tray-%1.png").arg(size));
     }
     return icon;
@@ -22,7 +25,8 @@ QIcon TrayImage() {
 } // namespace
 
 TrayIcon::TrayIcon(QObject* parent, Commands commands)
-    : QObject(parent), m_commands(std::move(commands)), m_menu(std::make_unique<QMenu>()),
+    : QObject(parent), m_commands(std::move(commands)),
+      m_clickActivates(TrayHostSpeaksStatusNotifierItem()), m_menu(std::make_unique<QMenu>()),
       m_icon(new QSystemTrayIcon(TrayImage(), this)) {
     QAction* show = m_menu->addAction(QStringLiteral("显示窗口"));
     QAction* exit = m_menu->addAction(QStringLiteral("退出程序"));
@@ -32,7 +36,8 @@ TrayIcon::TrayIcon(QObject* parent, Commands commands)
     m_icon->setContextMenu(m_menu.get());
     connect(m_icon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason why) {
-                if (why == QSystemTrayIcon::DoubleClick) {
+                if (why == QSystemTrayIcon::DoubleClick ||
+                    (m_clickActivates && why == QSystemTrayIcon::Trigger)) {
                     m_commands.show();
                 }
             });
@@ -56,6 +61,10 @@ void TrayIcon::ShowBalloon(const QString& text, const QString& title) {
 
 void TrayIcon::Remove() {
     m_icon->hide();
+}
+
+bool TrayIcon::Available() {
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 } // namespace morvex

@@ -16,7 +16,9 @@ namespace morvex {
 class TrayIcon final : public QObject {
 public:
     struct Commands {
-        std::function<void()> show; // the menu's default item, and a double click on the icon
+        // The menu's default item, and a double click on the icon (a click where the tray is a
+        // StatusNotifierItem host, which has no double click).
+        std::function<void()> show;
         std::function<void()> exit;
     };
 
@@ -29,12 +31,15 @@ public:
     void ShowBalloon(const QString& text, const QString& title);
     // Takes the icon down.
     void Remove();
+    // Whether a notification area is there now to hide the window into.
+    static bool Available();
 
     QMenu* Menu() const { return m_menu.get(); }
     QSystemTrayIcon* Icon() const { return m_icon; }
 
 private:
     Commands m_commands;
+    bool m_clickActivates;
     std::unique_ptr<QMenu> m_menu; // a widget, so it cannot be the child of this object
     QSystemTrayIcon* m_icon;
 };

@@ -48,7 +48,7 @@ private:
     int m_opened = 0;
 };
 
-TEST_F(TrayAndWindowMenuTest, ShowCommandTogglesAndTheCloseBoxHidesIntoTheTray) {
+TEST_F(TrayAndWindowMenuTest, ShowCommandToggles) {
     EXPECT_FALSE(m_dialog.InTray());
     m_dialog.OnTrayShow();
     EXPECT_TRUE(m_dialog.InTray());
@@ -57,13 +57,18 @@ TEST_F(TrayAndWindowMenuTest, ShowCommandTogglesAndTheCloseBoxHidesIntoTheTray) 
     EXPECT_FALSE(m_dialog.InTray());
     EXPECT_TRUE(m_dialog.isVisible());
 
+}
+
+// The offscreen platform has no notification area, as stock GNOME has none: the close box must
+// not hide the window where no icon could bring it back. (The desktop tests close it into real
+// trays.)
+TEST_F(TrayAndWindowMenuTest, WithoutANotificationAreaTheCloseBoxMinimises) {
+    ASSERT_FALSE(TrayIcon::Available());
     m_dialog.close();
-    EXPECT_TRUE(m_dialog.InTray());
-    EXPECT_FALSE(m_dialog.isVisible());
-    EXPECT_EQ(m_dialog.result(), 0); // the window did not end
-    m_dialog.OnTrayShow();
-    EXPECT_TRUE(m_dialog.isVisible());
     EXPECT_FALSE(m_dialog.InTray());
+    EXPECT_TRUE(m_dialog.isVisible());
+    EXPECT_TRUE(m_dialog.isMinimized());
+    EXPECT_EQ(m_dialog.result(), 0); // the window did not end
 }
 
 TEST_F(TrayAndWindowMenuTest, AMinimisedWindowComesBackMinimised) {
@@ -114,8 +119,9 @@ TEST_F(TrayAndWindowMenuTest, SysCommandOpensTheAboutBoxForEveryLowNibble) {
     EXPECT_TRUE(m_dialog.isVisible());
     m_dialog.OnSysCommand(CselvarinDlg::SC_MINIMIZE);
     EXPECT_TRUE(m_dialog.isMinimized());
+    m_dialog.showNormal();
     m_dialog.OnSysCommand(CselvarinDlg::SC_CLOSE);
-    EXPECT_TRUE(m_dialog.InTray());
+    EXPECT_TRUE(m_dialog.isMinimized()) << "closed as the close box closes, with no tray here";
     EXPECT_EQ(about.Opened(), 17);
 }
 

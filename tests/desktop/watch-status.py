@@ -6,8 +6,8 @@ Prints "ready" once it listens.
 Each announcement is one change; the text is read when the announcement arrives, so when two
 changes come within milliseconds both lines may show the later text. The status line (a label;
 its text always starts with a date and time) announces a text only when it differs from the last
-one. The address box (the window's first markup box) announces every text set, even an unchanged
-one (Qt 6.4 announces every accessible name set)."""
+one. The address box (the markup box described as "公网IP地址") announces every text set, even an
+unchanged one (Qt 6.4 announces every accessible name set)."""
 import re
 import sys
 import time
@@ -17,20 +17,6 @@ import pyatspi
 STATUS = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  ")
 
 out = open(sys.argv[1], "a", buffering=1, encoding="utf-8")
-address_box = None  # (window, index in it) of the address box, once seen
-
-
-def is_address_box(source):
-    global address_box
-    parent = source.parent
-    if parent is None or parent.name != "morvex v2.0":
-        return False
-    if address_box is None or address_box[0] != parent.name:
-        boxes = [child for child in parent if child.getRoleName() == "filler"]
-        if not boxes:
-            return False
-        address_box = (parent.name, boxes[0].getIndexInParent())
-    return source.getIndexInParent() == address_box[1]
 
 
 def on_name_change(event):
@@ -40,7 +26,7 @@ def on_name_change(event):
         text = source.name or ""
         if role == "label" and STATUS.match(text):
             field = "status"
-        elif role == "filler" and is_address_box(source):
+        elif role == "filler" and source.description == "公网IP地址":
             field = "ip"
         else:
             return

@@ -1,19 +1,24 @@
 #!/bin/sh
 # Runs a command on a private virtual desktop, the way the program meets a real one:
-#   with-desktop.sh ARTIFACTS COMMAND...
+#   with-desktop.sh [--kind KIND] ARTIFACTS COMMAND...
 # - a network of its own with only loopback up (root or user namespaces), so that the service's
 #   fixed port 8080 cannot clash with anything and nothing leaves the machine;
 # - a /dev of its own where the debug channel (syslog) is written to ARTIFACTS/debug-channel.log;
-# - a virtual X server with a window manager and a tray host;
 # - a private D-Bus session with GNOME Keyring unlocked by a test password, the accessibility bus
 #   (so the window's texts can be read as a screen reader reads them), and HOME and the XDG
-#   folders in a temporary folder.
-# The command sees DISPLAY, TRAYER_PID (the tray host, which a test may restart),
-# MORVEX_ARTIFACTS, and MORVEX_DEBUG_CHANNEL (the log file, or empty when syslog could not be
-# captured on this machine).
+#   folders in a temporary folder;
+# - one kind of desktop on it (desktop-session.sh: x11-xembed, the default, x11-sni, wayland-sni,
+#   no-tray), with its display server, window manager, tray host and notification daemon.
+# The command sees what desktop-session.sh sets, MORVEX_ARTIFACTS, and MORVEX_DEBUG_CHANNEL (the
+# log file, or empty when syslog could not be captured on this machine).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
+kind=x11-xembed
+if [ "${1:-}" = --kind ]; then
+    kind=$2
+    shift 2
+fi
 artifacts=$1
 shift
 mkdir -p "$artifacts"
@@ -21,10 +26,11 @@ artifacts=$(cd "$artifacts" && pwd)
 
 if [ -z "${MORVEX_DESKTOP_NET:-}" ]; then
     if unshare --net --mount true 2>/dev/null; then
-        MORVEX_DESKTOP_NET=private exec unshare --net --mount sh "$0" "$artifacts" "$@"
+        MORVEX_DESKTOP_NET=private exec unshare --net --mount sh "$0" --kind "$kind" \
+            "$artifacts" "$@"
     elif unshare --map-root-user --net --mount true 2>/dev/null; then
         MORVEX_DESKTOP_NET=private exec unshare --map-root-user --net --mount sh "$0" \
-            "$artifacts" "$@"
+            --kind "$kind" "$artifacts" "$@"
     fi
     echo "note: no private network here; the tests use this machine's loopback" >&2
     MORVEX_DESKTOP_NET=shared
@@ -97,27 +103,7 @@ fi
 [ -n "$MORVEX_DEBUG_CHANNEL" ] || echo "note: the debug channel is not captured on this machine" >&2
 export MORVEX_DEBUG_CHANNEL MORVEX_ARTIFACTS="$artifacts"
 
-# A display number that no X server uses yet.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$artifacts/xvfb.log" 2>&1 &
-pids="$pids $!"
-export DISPLAY=":$display"
-tries=0
-until xdpyinfo >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 100 ] || { echo "Xvfb did not start" >&2; exit 1; }
-    sleep 0.1
-done
-openbox >"$artifacts/openbox.log" 2>&1 &
-pids="$pids $!"
-trayer --edge top --align right --widthtype request --height 24 >"$artifacts/trayer.log" 2>&1 &
-# A test may restart the tray host, so it owns this one.
-export TRAYER_PID=$!
-
 status=0
-sh "$here/../app/with-session-bus.sh" keyring sh "$here/accessibility-bus.sh" "$@" || status=$?
-kill "$TRAYER_PID" 2>/dev/null || true
+sh "$here/../app/with-session-bus.sh" keyring sh "$here/accessibility-bus.sh" \
+    sh "$here/desktop-session.sh" "$kind" "$@" || status=$?
 exit "$status"

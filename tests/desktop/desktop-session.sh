@@ -9,6 +9,10 @@
 #   wayland-sni  sway on its headless backend with waybar's tray (StatusNotifierItem) and mako;
 #                the program is a native Wayland client
 #   no-tray      Xvfb and openbox alone: no notification area at all
+#   gnome        GNOME Shell headless (Wayland, a virtual monitor) with its AppIndicator extension,
+#                a StatusNotifierItem host; the shell shows the notifications (needs
+#                scripts/install-deps --gnome)
+#   gnome-no-tray  the same without the extension: stock GNOME, no notification area
 # The command sees MORVEX_DESKTOP_KIND, DISPLAY or WAYLAND_DISPLAY (and QT_QPA_PLATFORM, SWAYSOCK),
 # and MORVEX_TRAY_HOST: the command line that starts the tray host again after a test stopped it
 # (empty without one). The tray host's own process id is in $XDG_RUNTIME_DIR/tray-host.pid.
@@ -117,6 +121,41 @@ wayland-sni)
     ;;
 no-tray)
     start_x11
+    ;;
+gnome | gnome-no-tray)
+    command -v gnome-shell >/dev/null ||
+        { echo "desktop-session: no gnome-shell here (scripts/install-deps --gnome)" >&2; exit 2; }
+    unset DISPLAY
+    # The shell needs a system bus (it asks logind and others, and goes on without them).
+    cat >"$XDG_RUNTIME_DIR/system-bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>system</type><listen>unix:path=$XDG_RUNTIME_DIR/system_bus_socket</listen>
+<auth>EXTERNAL</auth><policy context="default"><allow send_destination="*" eavesdrop="true"/>
+<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>
+CONF
+    dbus-daemon --config-file="$XDG_RUNTIME_DIR/system-bus.conf" --nofork >/dev/null 2>&1 &
+    pids="$pids $!"
+    wait_for "the system bus" 100 test -S "$XDG_RUNTIME_DIR/system_bus_socket"
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/system_bus_socket"
+    # Its settings in a file of the test's own (nothing starts dconf on the test bus).
+    export GSETTINGS_BACKEND=keyfile
+    mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings"
+    extensions="@as []"
+    [ "$kind" = gnome-no-tray ] || extensions="['ubuntu-appindicators@ubuntu.com']"
+    printf '[org/gnome/shell]\nenabled-extensions=%s\n' "$extensions" \
+        >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
+    XDG_SESSION_TYPE=wayland gnome-shell --headless --wayland --no-x11 \
+        --virtual-monitor 1280x800 --wayland-display=gnome-0 >"$artifacts/gnome-shell.log" 2>&1 &
+    pids="$pids $!"
+    wait_for "GNOME Shell" 300 bus_has org.gnome.Shell
+    wait_for "GNOME Shell's display" 100 test -S "$XDG_RUNTIME_DIR/gnome-0"
+    # It starts in the overview; leave it, once the shell answers.
+    wait_for "GNOME Shell's interface" 300 gdbus call --session --dest org.gnome.Shell \
+        --object-path /org/gnome/Shell --method org.freedesktop.DBus.Properties.Set \
+        org.gnome.Shell OverviewActive '<false>'
+    export WAYLAND_DISPLAY=gnome-0 QT_QPA_PLATFORM=wayland
+    [ "$kind" = gnome-no-tray ] || wait_for "the AppIndicator extension" 300 sni_host_registered
     ;;
 *)
     echo "desktop-session: no desktop of kind $kind" >&2

@@ -20,13 +20,22 @@ def run(*command, check=True):
     return subprocess.run(command, check=check, capture_output=True, text=True, timeout=60)
 
 
+# X11 key names the tests use, as keysyms for GNOME's remote desktop interface.
+KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Menu": 0xFF67, "a": 0x61, "alt": 0xFFE9,
+           "F4": 0xFFC1}
+
+
 class Desktop:
     def __init__(self, kind, artifacts):
         self.kind = kind
         self.artifacts = artifacts
-        self.wayland = kind.startswith("wayland")
-        self.has_tray = kind != "no-tray"
-        self.sni = kind.endswith("-sni")
+        self.gnome = kind.startswith("gnome")
+        self.wayland = kind.startswith("wayland") or self.gnome
+        self.has_tray = kind not in ("no-tray", "gnome-no-tray")
+        self.sni = kind.endswith("-sni") or kind == "gnome"
+        # GNOME Shell runs the notification area inside itself: it cannot be restarted alone.
+        self.tray_host_restarts = not self.gnome
+        self._remote = None
         if self.sni:
             self.tray = SniTray()
         elif self.has_tray:
@@ -55,6 +64,13 @@ class Desktop:
 
     def visible(self, title):
         """True while a window with this title is shown (mapped, not minimised)."""
+        if self.gnome:
+            # Nothing asks GNOME Shell for its windows from outside; the program's own account
+            # of them, on the accessibility bus, says whether it shows one.
+            import morvex_window
+            import pyatspi
+            return any(window.getState().contains(pyatspi.STATE_SHOWING)
+                       for window in morvex_window.windows(title))
         if self.wayland:
             return any(w["name"] == title and w.get("visible") for w in self._sway_windows())
         return self._x11_window(title) is not None
@@ -67,6 +83,14 @@ class Desktop:
         return "Iconic" in run("xprop", "-id", window, "WM_STATE", check=False).stdout
 
     def focus(self, title):
+        if self.gnome:
+            # The shell may still, or again, show its overview, which would take the keys; out
+            # of it, the window that opened last has the focus.
+            run("gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path",
+                "/org/gnome/Shell", "--method", "org.freedesktop.DBus.Properties.Set",
+                "org.gnome.Shell", "OverviewActive", "<false>", check=False)
+            time.sleep(0.5)
+            return
         if self.wayland:
             run("swaymsg", f'[title="^{re.escape(title)}$"] focus', check=False)
             time.sleep(0.3)
@@ -80,7 +104,9 @@ class Desktop:
         whatever window has the focus."""
         if title is not None:
             self.focus(title)
-        if self.wayland:
+        if self.gnome:
+            self._gnome_keys(keys)
+        elif self.wayland:
             # One wtype for the whole sequence: each call adds and removes a keyboard, which
             # closes a popup opened by the keys before.
             command = ["wtype", "-s", "150"]
@@ -90,16 +116,48 @@ class Desktop:
         else:
             run("xdotool", "key", "--delay", "150", *keys)
 
+    def _gnome_keys(self, keys):
+        """Keys through GNOME's remote desktop interface, as a remote keyboard types them."""
+        interface = "org.gnome.Mutter.RemoteDesktop.Session"
+        if self._remote is None:
+            bus = dbus.SessionBus()
+            desk = bus.get_object("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop")
+            path = desk.CreateSession(dbus_interface="org.gnome.Mutter.RemoteDesktop")
+            self._remote = bus.get_object("org.gnome.Mutter.RemoteDesktop", path)
+            self._remote.Start(dbus_interface=interface)
+            # The session's first key only sets its keyboard up and reaches no window: a Shift.
+            for pressed in (True, False):
+                self._remote.NotifyKeyboardKeysym(dbus.UInt32(0xFFE1), pressed,
+                                                  dbus_interface=interface)
+            time.sleep(0.5)
+        for key in keys:
+            held = [KEYSYMS[part] for part in key.split("+")]
+            for sym in held:
+                self._remote.NotifyKeyboardKeysym(dbus.UInt32(sym), True, dbus_interface=interface)
+            for sym in reversed(held):
+                self._remote.NotifyKeyboardKeysym(dbus.UInt32(sym), False, dbus_interface=interface)
+            time.sleep(0.3)
+
     def close_box(self, title):
-        """What the window's close box does: Alt+F4 on X11, the compositor's kill on sway."""
-        if self.wayland:
+        """What the window's close box does: Alt+F4 on X11 and GNOME, the compositor's kill on
+        sway."""
+        if self.gnome:
+            self.keys(title, "alt+F4")
+        elif self.wayland:
             run("swaymsg", f'[title="^{re.escape(title)}$"] kill')
         else:
             self.keys(title, "alt+F4")
 
     def screenshot(self, path, title=None):
         path = pathlib.Path(path)
-        if self.wayland:
+        if self.gnome:
+            self.focus(title)
+            # The shell takes screenshots only for the name of its own screenshot tool.
+            bus = dbus.SessionBus()
+            bus.request_name("org.gnome.Screenshot")
+            shell = bus.get_object("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot")
+            shell.Screenshot(False, False, str(path), dbus_interface="org.gnome.Shell.Screenshot")
+        elif self.wayland:
             geometry = []
             if title:
                 for window in self._sway_windows():

@@ -127,7 +127,8 @@ def test_esc_after_a_stop_that_gave_up_ends_at_once(desktop, standin, programs, 
     five seconds, then Esc ends the window, at once and with exit code 0, without waiting for that
     worker again or tearing down what it still uses."""
     if desktop.wayland:
-        pytest.skip("a key typed by a virtual keyboard while the window waits is lost on sway")
+        pytest.skip("on Wayland a key typed while the window waits in Stop never reaches it "
+                    "(seen on sway and GNOME alike)")
     store_settings(TOKEN, "home.example")
     program = programs.start()
     assert program.window() is not None

@@ -204,10 +204,20 @@ class XEmbedTray:
         run("xdotool", "mousemove", "--window", self.icon(), "4", "4", "click", "--repeat", "2",
             "--delay", "80", "1")
 
+    @staticmethod
+    def _shown_windows():
+        return set(run("xdotool", "search", "--onlyvisible", "--class", "morvex",
+                       check=False).stdout.split())
+
     def menu(self, label):
         steps = {"显示窗口": ["Down", "Return"], "退出程序": ["Down", "Down", "Return"]}[label]
+        before = self._shown_windows()
         run("xdotool", "mousemove", "--window", self.icon(), "4", "4", "click", "3")
-        time.sleep(0.5)
+        # The keys go to the menu only once it is up (a window of its own), which may take a
+        # while on a busy machine.
+        if not wait_until(10, lambda: self._shown_windows() - before):
+            raise AssertionError("the icon's menu did not open")
+        time.sleep(0.2)
         run("xdotool", "key", "--delay", "150", *steps)
 
     def tooltip(self):

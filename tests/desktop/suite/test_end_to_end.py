@@ -33,6 +33,10 @@ def browser(folder):
 def test_first_start_start_and_resume(desktop, standin, programs, artifacts, first_start):
     first = programs.start("first")
     assert first.window() is not None, "the first start shows no window"
+    if desktop.kind == "wayland-sni":
+        # A native Wayland client, not one through Xwayland (which this sway does not even run).
+        assert any(w["name"] == TITLE and w.get("shell") == "xdg_shell"
+                   for w in desktop._sway_windows())
     time.sleep(1)
     desktop.screenshot(artifacts / "01-first-start.png", TITLE)
     assert standin.paths() == [], "the first start asked the service"

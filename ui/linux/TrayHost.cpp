@@ -2,8 +2,9 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
-#include <QVariant>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
 
 namespace morvex {
 
@@ -14,8 +15,14 @@ bool TrayHostSpeaksStatusNotifierItem() {
     if (!bus.isConnected() || !bus.interface()->isServiceRegistered(watcher)) {
         return false;
     }
-    QDBusInterface properties(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher, bus);
-    return properties.property("IsStatusNotifierHostRegistered").toBool();
+    // A plain Properties.Get: a QDBusInterface would introspect the watcher and keep the result
+    // for the life of the connection, which is more than one yes-or-no needs.
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        watcher, QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << watcher << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusReply<QDBusVariant> reply = bus.call(get);
+    return reply.isValid() && reply.value().variant().toBool();
 }
 
 } // namespace morvex

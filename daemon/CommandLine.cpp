@@ -22,7 +22,6 @@ bool ParseCommandLine(int argc, char** argv, Options& options, std::string& erro
     bool help = false;
     bool version = false;
     for (;;) {
-        const int previous = optind;
         const int option = getopt_long(argc, argv, "+:c:dhV", kOptions, nullptr);
         if (option == -1) {
             break;
@@ -47,10 +46,10 @@ bool ParseCommandLine(int argc, char** argv, Options& options, std::string& erro
             version = true;
             break;
         case ':':
-            error = std::string(argv[previous]) + " needs a value";
+            error = std::string(argv[optind - 1]) + " needs a value";
             return false;
         default:
-            error = "unknown option " + std::string(argv[previous]);
+            error = "unknown option " + std::string(argv[optind - 1]);
             return false;
         }
     }

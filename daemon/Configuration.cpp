@@ -21,17 +21,31 @@ struct CloseFile {
 
 // What the INI reader's callback collects; its first complaint wins, as the first bad line does.
 struct Reading {
+    std::FILE* file = nullptr;
+    int line = 0; // the line last read
     Configuration configuration;
     bool sawHostname = false;
     bool sawTokenFile = false;
     std::string complaint;
+    int complaintLine = 0;
 };
 
 int Complain(Reading& reading, std::string text) {
     if (reading.complaint.empty()) {
         reading.complaint = std::move(text);
+        reading.complaintLine = reading.line;
     }
     return 0; // the reader then reports this line
+}
+
+// Reads one line for the INI reader, counting lines so that a complaint knows its own.
+char* ReadLine(char* buffer, int size, void* stream) {
+    auto& reading = *static_cast<Reading*>(stream);
+    char* const got = std::fgets(buffer, size, reading.file);
+    if (got != nullptr) {
+        ++reading.line;
+    }
+    return got;
 }
 
 int OnValue(void* user, const char* section, const char* name, const char* value) {
@@ -88,16 +102,17 @@ Configuration ReadConfiguration(const std::string& path) {
         throw ConfigurationError(path + ": not a regular file");
     }
     Reading reading;
+    reading.file = file.get();
     reading.configuration.path = path;
-    const int result = ini_parse_file(file.get(), &OnValue, &reading);
+    const int result = ini_parse_stream(&ReadLine, &reading, &OnValue, &reading);
     if (result < 0) {
         throw ConfigurationError(path + ": cannot be read");
     }
     if (result > 0) {
         throw ConfigurationError(path + ":" + std::to_string(result) + ": " +
-                                 (reading.complaint.empty()
-                                      ? "not a [section], a key = value line or a comment"
-                                      : reading.complaint));
+                                 (reading.complaintLine == result
+                                      ? reading.complaint
+                                      : "not a [section], a key = value line or a comment"));
     }
     if (std::ferror(file.get()) != 0) {
         throw ConfigurationError(path + ": cannot be read to its end");

@@ -1,12 +1,9 @@
 #include "service/ServiceClient.h"
 
-#include "common/AnsiToUtf16.h"
 #include "common/DebugPrint.h"
 #include "common/Utf8ToAnsi.h"
-#include "service/ControlIds.h"
 #include "service/ExpiryDate.h"
 #include "service/HttpGet.h"
-#include "service/MarkupTexts.h"
 #include "service/OutcomeTexts.h"
 #include "service/ReplyFields.h"
 #include "service/ServicePaths.h"
@@ -39,20 +36,29 @@ void ReportJsonError(const Json::exception& error) {
 } // namespace
 
 ServiceClient::ServiceClient(DisplayHandOver& display, WallClock now)
-    : m_display(display),
+    : m_display(std::in_place, display), m_report(*m_display),
       m_now(now ? std::move(now) : WallClock([] { return std::time(nullptr); })) {}
+
+ServiceClient::ServiceClient(OutcomeReport& report, WallClock now)
+    : m_report(report), m_now(now ? std::move(now) : WallClock([] { return std::time(nullptr); })) {
+}
 
 bool ServiceClient::UpdateDynDNS(const std::string& token, const std::string& hostname,
                                  int& pollInterval) {
     std::string reply;
     std::string error;
     if (!HttpGet(UpdatePath(token, hostname), reply, error)) {
-        ShowStatus(outcome::kUpdateFailed + error);
+        ShowStatus(outcome::kUpdateFailed + error, ServiceCall::kAddressUpdate,
+                   CallResult::kNoAnswer);
         return false;
     }
     std::string text;
-    ParseUpdateReply(reply, text, pollInterval);
-    ShowStatus(text);
+    const bool done = ParseUpdateReply(reply, text, pollInterval);
+    // A refusal's text starts with its prefix, so only an unreadable answer reads exactly so.
+    const bool unreadable = text == outcome::kJsonDecodeFailed;
+    ShowStatus(text, ServiceCall::kAddressUpdate,
+               done ? CallResult::kDone
+                    : (unreadable ? CallResult::kUnreadable : CallResult::kRefused));
     return true;
 }
 
@@ -70,7 +76,7 @@ bool ServiceClient::ParseUpdateReply(const std::string& body, std::string& outco
             outcomeText = RefusalText(outcome::kUpdateFailed, desc);
             return false;
         }
-        m_display.HandOver({IDC_PUBLIC_IP, PublicIpMarkup(ShownText(reply_field::kIp, ip))});
+        m_report.Address(ShownText(reply_field::kIp, ip));
         pollInterval = timeval;
         outcomeText = outcome::kUpdateSucceeded;
         return true;
@@ -87,7 +93,8 @@ bool ServiceClient::QueryAccount(const std::string& token, const std::string& ho
     std::string reply;
     std::string error;
     if (!HttpGet(StatusPath(token, hostname), reply, error)) {
-        ShowStatus(outcome::kQueryFailed + error);
+        ShowStatus(outcome::kQueryFailed + error, ServiceCall::kAccountQuery,
+                   CallResult::kNoAnswer);
         return false;
     }
     return ParseAccountReply(reply);
@@ -102,28 +109,29 @@ bool ServiceClient::ParseAccountReply(const std::string& body) {
         const int vipLevel = ReadIntOr(reply, reply_field::kVipLevel, 0);
 
         if (code < 0) {
-            ShowStatus(RefusalText(outcome::kQueryFailed, desc));
+            ShowStatus(RefusalText(outcome::kQueryFailed, desc), ServiceCall::kAccountQuery,
+                       CallResult::kRefused);
             return false;
         }
         ShowServiceLevel(vipLevel);
         ShowExpiry(expiredDatetime);
         return true;
     } catch (const Json::parse_error&) {
-        ShowStatus(outcome::kJsonDecodeFailed);
+        ShowStatus(outcome::kJsonDecodeFailed, ServiceCall::kAccountQuery, CallResult::kUnreadable);
     } catch (const Json::exception& error) {
         ReportJsonError(error);
-        ShowStatus(outcome::kJsonDecodeFailed);
+        ShowStatus(outcome::kJsonDecodeFailed, ServiceCall::kAccountQuery, CallResult::kUnreadable);
     }
     return false;
 }
 
 void ServiceClient::ShowServiceLevel(int level) {
-    m_display.HandOver({IDC_LEVEL, ServiceLevelMarkup(level)});
+    m_report.ServiceLevel(level);
 }
 
 void ServiceClient::ShowExpiry(const std::string& expiredDatetime) {
     if (expiredDatetime.empty()) {
-        m_display.HandOver({IDC_EXPIRY, std::u16string()});
+        m_report.Expiry("", false);
         return;
     }
     const std::time_t now = m_now();
@@ -132,14 +140,11 @@ void ServiceClient::ShowExpiry(const std::string& expiredDatetime) {
         DebugPrint("expiry date refused: %s", expiredDatetime.c_str());
         return;
     }
-    m_display.HandOver({IDC_EXPIRY, now <= *midnight
-                                        ? ExpiryRunningMarkup(AnsiToUtf16(EscapeMarkup(ShownText(
-                                              reply_field::kExpiredDatetime, expiredDatetime))))
-                                        : ExpiryEndedMarkup()});
+    m_report.Expiry(ShownText(reply_field::kExpiredDatetime, expiredDatetime), now > *midnight);
 }
 
-void ServiceClient::ShowStatus(const std::string& text) {
-    m_display.HandOver({IDC_STATUS, FormatStatusLine(m_now(), text)});
+void ServiceClient::ShowStatus(const std::string& text, ServiceCall call, CallResult result) {
+    m_report.Status({call, result, FormatStatusLine(m_now(), text)});
 }
 
 } // namespace morvex

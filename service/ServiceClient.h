@@ -1,22 +1,31 @@
 #pragma once
 
 #include "service/DisplayHandOver.h"
+#include "service/DisplayReport.h"
+#include "service/OutcomeReport.h"
 
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace morvex {
 
 // The address update and the account query, with what they show: the main window delegates to
-// this and owns the controls behind the display hand-over. Safe to use from the worker and from
-// the window's thread; requests are serialised by HttpGet.
+// this and owns the controls behind the display hand-over; the daemon reads the same outcomes as
+// plain values. Safe to use from the worker and from the window's thread; requests are serialised
+// by HttpGet.
 class ServiceClient {
 public:
     using WallClock = std::function<std::time_t()>;
 
-    // `now` is for tests; the program uses the system clock.
+    // Shows the outcomes on the window's controls. `now` is for tests; the program uses the
+    // system clock.
     explicit ServiceClient(DisplayHandOver& display, WallClock now = {});
+    // Reports the outcomes as plain values.
+    explicit ServiceClient(OutcomeReport& report, WallClock now = {});
+    ServiceClient(const ServiceClient&) = delete;
+    ServiceClient& operator=(const ServiceClient&) = delete;
 
     // Asks the service to point `hostname` at this machine and shows the outcome. True when the
     // request got an answer, whatever it said. A successful answer sets `pollInterval`.
@@ -38,11 +47,14 @@ public:
     // Shows the expiry day in green while the service runs, in red once it has ended; clears the
     // box for an empty text. A date that cannot be read leaves the box as it was.
     void ShowExpiry(const std::string& expiredDatetime);
-    // Writes the status line: the local time, two blanks, `text`.
-    void ShowStatus(const std::string& text);
+    // Writes the status line: the local time, two blanks, `text`; it reports on `call`, which
+    // ended with `result`.
+    void ShowStatus(const std::string& text, ServiceCall call = ServiceCall::kNone,
+                    CallResult result = CallResult::kDone);
 
 private:
-    DisplayHandOver& m_display;
+    std::optional<DisplayReport> m_display; // when the outcomes go to the window
+    OutcomeReport& m_report;
     WallClock m_now;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "service/DisplayHandOver.h"
+#include "service/DisplayReport.h"
+#include "service/OutcomeReport.h"
 #include "service/ServiceClient.h"
 #include "worker/StartStopView.h"
 #include "worker/UpdateWorker.h"
@@ -8,12 +10,13 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace morvex {
 
 // The Start and Stop commands, the auto-start of the worker and the hourly account query. Lives
-// on the window's thread and is called only from there.
+// on the window's thread (the daemon's main thread) and is called only from there.
 class UpdateController {
 public:
     static constexpr int kInitialPollInterval = 30;
@@ -22,6 +25,9 @@ public:
     // A worker still running when the controller ends is stopped and cut off without waiting
     // (see UpdateWorker); the window runs the Stop steps itself before it goes.
     UpdateController(StartStopView& view, StartSettings& settings, DisplayHandOver& display);
+    // For a front end without a window: the outcomes as plain values, and the worker's wait.
+    UpdateController(StartStopView& view, StartSettings& settings, OutcomeReport& report,
+                     WorkerWait wait);
     UpdateController(const UpdateController&) = delete;
     UpdateController& operator=(const UpdateController&) = delete;
 
@@ -47,7 +53,9 @@ public:
 private:
     StartStopView& m_view;
     StartSettings& m_settings;
-    DisplayHandOver& m_display;
+    std::optional<DisplayReport> m_display; // when the outcomes go to the window
+    OutcomeReport& m_report;
+    WorkerWait m_wait = WorkerWait::kSlices;
     ServiceClient m_client;
     std::atomic<int> m_pollInterval{kInitialPollInterval};
     std::unique_ptr<UpdateWorker> m_worker;

@@ -24,38 +24,46 @@ constexpr auto kShortestInterval = std::chrono::seconds(1);
 
 // What the thread and its handle share; the thread keeps it alive after a handle gave up on it.
 struct UpdateWorker::Shared {
-    Shared(DisplayHandOver& display, std::atomic<int>& pollInterval)
-        : channel(display, pollInterval) {}
+    Shared(OutcomeReport& report, std::atomic<int>& pollInterval) : channel(report, pollInterval) {}
+
+    // Sets the stop flag and wakes a worker that waits for its next update.
+    void RequestStop() {
+        stop = true;
+        // Taking the lock orders this after a worker's look at the flag and before its wait.
+        const std::lock_guard lock(mutex);
+        wake.notify_all();
+    }
 
     std::atomic<bool> stop{false};
     WorkerChannel channel;
 
     std::mutex mutex;
+    std::condition_variable wake;
     std::condition_variable ended;
     bool finished = false;
 };
 
-UpdateWorker::UpdateWorker(std::string token, std::string hostname, DisplayHandOver& display,
-                           std::atomic<int>& pollInterval)
-    : m_shared(std::make_shared<Shared>(display, pollInterval)),
+UpdateWorker::UpdateWorker(std::string token, std::string hostname, OutcomeReport& report,
+                           std::atomic<int>& pollInterval, WorkerWait wait)
+    : m_shared(std::make_shared<Shared>(report, pollInterval)),
       m_thread(&UpdateWorker::UpdateThreadProc, m_shared, std::move(token), std::move(hostname),
-               pollInterval.load()) {}
+               pollInterval.load(), wait) {}
 
 UpdateWorker::~UpdateWorker() {
     if (!m_thread.joinable()) {
         return;
     }
+    m_shared->RequestStop();
     const std::unique_lock lock(m_shared->mutex);
     if (m_shared->finished) {
         m_thread.join();
         return;
     }
-    m_shared->stop = true;
     GiveUp();
 }
 
 bool UpdateWorker::Stop(std::chrono::milliseconds limit) {
-    m_shared->stop = true;
+    m_shared->RequestStop();
     std::unique_lock lock(m_shared->mutex);
     if (!m_thread.joinable()) {
         // Ended, or given up on before: then it is cut off already, and waiting for it again
@@ -78,7 +86,7 @@ void UpdateWorker::GiveUp() {
 }
 
 void UpdateWorker::UpdateThreadProc(std::shared_ptr<Shared> shared, std::string token,
-                                    std::string hostname, int pollInterval) {
+                                    std::string hostname, int pollInterval, WorkerWait wait) {
     pthread_setname_np(pthread_self(), kThreadName);
     ServiceClient client(shared->channel);
 
@@ -95,9 +103,14 @@ void UpdateWorker::UpdateThreadProc(std::shared_ptr<Shared> shared, std::string 
                           std::chrono::nanoseconds(std::int64_t{pollInterval} * 1'000'000'000),
                           kShortestInterval);
         }
-        const auto wait = std::min<Clock::duration>(nextDue - now, kLongestSleep);
-        if (wait > Clock::duration::zero()) {
-            std::this_thread::sleep_until(Clock::now() + wait);
+        if (wait == WorkerWait::kUntilDue) {
+            std::unique_lock lock(shared->mutex);
+            shared->wake.wait_until(lock, nextDue, [&] { return shared->stop.load(); });
+            continue;
+        }
+        const auto slice = std::min<Clock::duration>(nextDue - now, kLongestSleep);
+        if (slice > Clock::duration::zero()) {
+            std::this_thread::sleep_until(Clock::now() + slice);
         }
     }
     DebugPrint("thread exit ...");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/DisplayHandOver.h"
+#include "service/OutcomeReport.h"
 
 #include <atomic>
 #include <chrono>
@@ -10,14 +10,22 @@
 
 namespace morvex {
 
+// How the worker waits between updates.
+enum class WorkerWait {
+    // In slices of at most 500 ms, looking at the stop flag after each: the desktop program.
+    kSlices,
+    // Until the next update is due or Stop wakes it, one wake-up per update: the daemon.
+    kUntilDue,
+};
+
 // One update worker: a thread that queries the account once, then asks the service for an address
 // update at once and again every poll interval, until it is stopped. The handle owns the thread;
 // a worker it gives up on is cut off from the window and left to end by itself.
 class UpdateWorker {
 public:
     // Starts the thread. Throws std::system_error when no thread can be made.
-    UpdateWorker(std::string token, std::string hostname, DisplayHandOver& display,
-                 std::atomic<int>& pollInterval);
+    UpdateWorker(std::string token, std::string hostname, OutcomeReport& report,
+                 std::atomic<int>& pollInterval, WorkerWait wait = WorkerWait::kSlices);
     // A worker still running is told to stop, cut off and left to end by itself.
     ~UpdateWorker();
     UpdateWorker(const UpdateWorker&) = delete;
@@ -34,7 +42,7 @@ public:
 private:
     struct Shared;
     static void UpdateThreadProc(std::shared_ptr<Shared> shared, std::string token,
-                                 std::string hostname, int pollInterval);
+                                 std::string hostname, int pollInterval, WorkerWait wait);
     void GiveUp();
 
     std::shared_ptr<Shared> m_shared;

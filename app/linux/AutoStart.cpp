@@ -4,7 +4,7 @@
 
 #include "LauncherEntry.h"
 #include "app/ApplicationName.h"
-#include "app/linux/UniqueFd.h"
+#include "common/UniqueFd.h"
 #include "common/DebugPrint.h"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #include "app/SingleInstance.h"
 
-#include "app/linux/UniqueFd.h"
+#include "common/UniqueFd.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -289,5 +289,36 @@ TEST_F(UpdateControllerTest, HourlyQueryRunsOnTheCallingThread) {
               std::vector<std::string>{"请求失败: 请检查TOKEN、域名是否输入正确"});
 }
 
+// The daemon's worker waits for its next update in one piece: it keeps the same schedule, and a
+// Stop wakes it at once instead of at the next update 30 s later.
+TEST_F(UpdateControllerTest, WaitingUntilDueKeepsTheScheduleAndStopWakesTheWorker) {
+    DisplayReport report(m_display);
+    UpdateController controller(m_window, m_window, report, WorkerWait::kUntilDue);
+    controller.OnBnClickedStart();
+    ASSERT_TRUE(WaitForUpdates(4));
+    controller.OnBnClickedStop();
+    const auto updates = Updates();
+    for (std::size_t i = 1; i < updates.size(); ++i) {
+        const auto gap = updates[i].received - updates[i - 1].received;
+        EXPECT_GT(gap, 900ms) << i;
+        EXPECT_LT(gap, 1600ms) << i;
+    }
+    EXPECT_EQ(controller.PollInterval(), 1);
+
+    m_service.ClearRequests();
+    m_window.m_tokenField = kSlowToken;
+    controller.OnBnClickedStart();
+    ASSERT_TRUE(WaitForUpdates(1));
+    std::this_thread::sleep_for(300ms);
+    const auto before = Clock::now();
+    controller.OnBnClickedStop();
+    EXPECT_LT(Clock::now() - before, 10s) << "the worker slept on to its next update";
+    EXPECT_FALSE(controller.GaveUpOnWorker());
+    EXPECT_EQ(Updates().size(), 1U);
+    const auto lines = WorkerLines(m_sink);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{"thread exit ...", "thread exit ok"}));
+}
+
 } // namespace
 } // namespace morvex::testing

@@ -1,0 +1,97 @@
+#include "daemon/JournalReport.h"
+
+#include <syslog.h>
+#include <systemd/sd-daemon.h>
+
+#include <algorithm>
+
+namespace morvex::daemon {
+namespace {
+
+const char* CallName(ServiceCall call) {
+    switch (call) {
+    case ServiceCall::kAddressUpdate:
+        return "update";
+    case ServiceCall::kAccountQuery:
+        return "account";
+    case ServiceCall::kNone:
+        break;
+    }
+    return "none";
+}
+
+} // namespace
+
+const char* ResultName(CallResult result) {
+    switch (result) {
+    case CallResult::kDone:
+        return "done";
+    case CallResult::kRefused:
+        return "refused";
+    case CallResult::kNoAnswer:
+        return "no-answer";
+    case CallResult::kUnreadable:
+        return "unreadable";
+    }
+    return "unknown";
+}
+
+void JournalReport::Status(const StatusReport& status) {
+    const std::lock_guard guard(m_mutex);
+    std::vector<LogField> fields{{"MORVEX_CALL", CallName(status.call)},
+                                 {"MORVEX_RESULT", ResultName(status.result)}};
+    fields.insert(fields.end(), m_pending.begin(), m_pending.end());
+    m_pending.clear();
+    m_log.Write(status.result == CallResult::kDone ? LOG_INFO : LOG_WARNING, status.line, fields);
+
+    // The status line comes from the service in part: one line, so that it cannot add a field of
+    // its own to the notification.
+    const std::string notice = "STATUS=" + OneLine(status.line);
+    sd_notify(0, notice.c_str());
+    if (m_readyPending && status.call == ServiceCall::kAddressUpdate) {
+        m_readyPending = false;
+        sd_notify(0, "READY=1");
+    }
+}
+
+void JournalReport::Address(const std::string& ip) {
+    const std::lock_guard guard(m_mutex);
+    Changed("MORVEX_ADDRESS", ip);
+}
+
+void JournalReport::ServiceLevel(int level) {
+    const std::lock_guard guard(m_mutex);
+    Changed("MORVEX_LEVEL", std::to_string(level));
+}
+
+void JournalReport::Expiry(const std::string& day, bool ended) {
+    const std::lock_guard guard(m_mutex);
+    Changed("MORVEX_EXPIRY", day);
+    Changed("MORVEX_EXPIRED", ended ? "yes" : "no");
+}
+
+void JournalReport::ExpectFirstRound() {
+    const std::lock_guard guard(m_mutex);
+    m_readyPending = true;
+}
+
+void JournalReport::Changed(const std::string& name, std::string value) {
+    const auto same = [&](const LogField& field) { return field.name == name; };
+    const auto logged = std::find_if(m_logged.begin(), m_logged.end(), same);
+    if (logged != m_logged.end() && logged->value == value) {
+        return;
+    }
+    if (logged != m_logged.end()) {
+        logged->value = value;
+    } else {
+        m_logged.push_back({name, value});
+    }
+    const auto pending = std::find_if(m_pending.begin(), m_pending.end(), same);
+    if (pending != m_pending.end()) {
+        pending->value = std::move(value);
+    } else {
+        m_pending.push_back({name, std::move(value)});
+    }
+}
+
+} // namespace morvex::daemon

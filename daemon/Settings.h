@@ -1,0 +1,21 @@
+#pragma once
+
+#include "daemon/Configuration.h"
+#include "daemon/TokenSource.h"
+
+namespace morvex::daemon {
+
+// Everything the daemon runs with: the configuration and the token it names.
+struct Settings {
+    Configuration configuration;
+    Token token;
+};
+
+// Reads the configuration at `path` and the token; throws ConfigurationError.
+inline Settings ReadSettings(const std::string& path, const char* credentialsDirectory) {
+    Configuration configuration = ReadConfiguration(path);
+    Token token = ReadToken(configuration, credentialsDirectory);
+    return {std::move(configuration), std::move(token)};
+}
+
+} // namespace morvex::daemon

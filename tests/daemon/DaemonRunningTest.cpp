@@ -1,0 +1,269 @@
+#include "DaemonFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace morvex::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using standin::Fault;
+using standin::FaultKind;
+
+bool IsStatus(const std::string& message, const std::string& text) {
+    return message.starts_with("STATUS=") && message.ends_with("  " + text);
+}
+
+// A daemon running with a notification socket of the test's.
+class DaemonRunning : public DaemonFixture {
+protected:
+    void SetUp() override {
+        DaemonFixture::SetUp();
+        if (!IsSkipped()) {
+            m_notify = std::make_unique<DatagramListener>(Folder() + "/notify");
+        }
+    }
+
+    std::unique_ptr<DaemonProcess> Start(const std::string& configuration,
+                                         std::map<std::string, std::string> environment = {},
+                                         std::vector<std::string> more = {}) {
+        environment["NOTIFY_SOCKET"] = m_notify->Path();
+        std::vector<std::string> arguments{"--config", configuration};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return std::make_unique<DaemonProcess>(Folder(), arguments, environment);
+    }
+
+    std::optional<std::string> Notified(const std::string& message) {
+        return m_notify->WaitFor([&](const std::string& m) { return m == message; });
+    }
+    std::optional<std::string> NotifiedStatus(const std::string& text) {
+        return m_notify->WaitFor([&](const std::string& m) { return IsStatus(m, text); });
+    }
+
+    std::unique_ptr<DatagramListener> m_notify;
+};
+
+TEST_F(DaemonRunning, ReadyAfterTheFirstRoundAndTheStatusFollowsEachOutcome) {
+    // The account query fails, so the first status line is the query's: READY=1 must still wait
+    // for the update's.
+    m_service.InjectFault({.kind = FaultKind::Status, .status = 503});
+    auto daemon = Start(Configure(kTestHost, kFastToken));
+    ASSERT_TRUE(NotifiedStatus("请求失败: http response error 503"));
+    ASSERT_TRUE(NotifiedStatus("同步成功"));
+    ASSERT_TRUE(Notified("READY=1"));
+    const auto& received = m_notify->Received();
+    const auto ready = std::find(received.begin(), received.end(), "READY=1");
+    ASSERT_GE(ready - received.begin(), 2);
+    EXPECT_TRUE(IsStatus(*(ready - 1), "同步成功")) << *(ready - 1);
+
+    // An update that fails, then one that succeeds: the status follows each.
+    m_service.InjectFault({.kind = FaultKind::Status, .status = 500});
+    ASSERT_TRUE(NotifiedStatus("同步失败: http response error 500"));
+    ASSERT_TRUE(NotifiedStatus("同步成功"));
+    EXPECT_EQ(std::count(received.begin(), received.end(), "READY=1"), 1);
+
+    daemon->Signal(SIGTERM);
+    const auto end = daemon->Wait(20s);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->code, 0) << daemon->ErrorOutput();
+    EXPECT_TRUE(Notified("STOPPING=1"));
+
+    // Each outcome is one log line with its fields; the values only when they changed.
+    const std::string log = daemon->ErrorOutput();
+    EXPECT_NE(log.find("  请求失败: http response error 503  [MORVEX_CALL=account "
+                       "MORVEX_RESULT=no-answer]\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("  同步成功  [MORVEX_CALL=update MORVEX_RESULT=done "
+                       "MORVEX_ADDRESS=127.0.0.1]\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("  同步失败: http response error 500  [MORVEX_CALL=update "
+                       "MORVEX_RESULT=no-answer]\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("  同步成功  [MORVEX_CALL=update MORVEX_RESULT=done]\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(daemon->Output(), "");
+}
+
+// A refusal's words come from the service: they cannot add an assignment of their own to the
+// notification (a line end would start one).
+TEST_F(DaemonRunning, TheServicesWordsStayOneStatusLine) {
+    m_service.InjectFault(
+        {.kind = FaultKind::Verbatim, .body = R"({"code":-1,"desc":"no\nREADY=1\nMAINPID=1"})"}, 2);
+    auto daemon = Start(Configure(kTestHost, kFastToken));
+    ASSERT_TRUE(NotifiedStatus("同步失败: no READY=1 MAINPID=1"));
+    ASSERT_TRUE(Notified("READY=1"));
+    for (const std::string& message : m_notify->Received()) {
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
+}
+
+TEST_F(DaemonRunning, SighupTakesTheNewHostNameAndABadFileKeepsTheUpdatesGoing) {
+    const std::string configuration = Configure("first.example.net", kAnyHostToken);
+    auto daemon = Start(configuration);
+    ASSERT_TRUE(Notified("READY=1"));
+    ASSERT_TRUE(WaitUntil([&] { return UpdateCount() >= 1; }));
+
+    Configure("second.example.net", kAnyHostToken);
+    daemon->Signal(SIGHUP);
+    ASSERT_TRUE(Notified("RELOADING=1"));
+    ASSERT_TRUE(Notified("READY=1"));
+    m_service.ClearRequests();
+    ASSERT_TRUE(WaitUntil([&] { return UpdateCount() >= 2; }));
+    for (const std::string& hostname : UpdatedHostnames()) {
+        EXPECT_EQ(hostname, "second.example.net");
+    }
+
+    // A file that cannot be used: said in the log, and the updates go on as they were.
+    WriteFile("morvexd.conf", "[morvexd]\nhostname =\n", 0644);
+    daemon->Signal(SIGHUP);
+    ASSERT_TRUE(WaitUntil([&] {
+        return daemon->ErrorOutput().find("configuration not taken") != std::string::npos;
+    }));
+    m_service.ClearRequests();
+    ASSERT_TRUE(WaitUntil([&] { return UpdateCount() >= 2; }));
+    for (const std::string& hostname : UpdatedHostnames()) {
+        EXPECT_EQ(hostname, "second.example.net");
+    }
+    EXPECT_NE(daemon->ErrorOutput().find(
+                  "morvexd: configuration not taken, the updates go on as they were: " +
+                  configuration + ":2: hostname is empty\n"),
+              std::string::npos)
+        << daemon->ErrorOutput();
+
+    daemon->Signal(SIGINT);
+    const auto end = daemon->Wait(20s);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->code, 0);
+}
+
+// Stop gives up on a worker after five seconds; a request hanging on both hosts takes ten.
+TEST_F(DaemonRunning, SigtermDuringAHangingRequestEndsAtTheStopLimitWithExitZero) {
+    auto daemon = Start(Configure(kTestHost, kFastToken), {}, {"--debug"});
+    ASSERT_TRUE(Notified("READY=1"));
+    m_service.InjectFault({.kind = FaultKind::Hang}, 2);
+    const auto before = m_service.Requests().size();
+    ASSERT_TRUE(WaitUntil([&] { return m_service.Requests().size() > before; }));
+
+    const auto signalled = Clock::now();
+    daemon->Signal(SIGTERM);
+    const auto end = daemon->Wait(30s);
+    ASSERT_TRUE(end);
+    const auto took = Clock::now() - signalled;
+    EXPECT_EQ(end->code, 0) << daemon->ErrorOutput();
+    EXPECT_GE(took, 4500ms);
+    EXPECT_LT(took, 9s) << "Stop waited for the request instead of giving up on it";
+    const std::string log = daemon->ErrorOutput();
+    EXPECT_NE(log.find("morvexd: kill thread...\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("morvexd: stopped; a request was still running and is left unfinished\n"),
+              std::string::npos)
+        << log;
+}
+
+// The journal's own socket, in the test's private /run: each outcome is one entry with the
+// daemon's identifier and its fields, and nothing goes to standard error.
+TEST_F(DaemonRunning, UnderTheJournalEachOutcomeIsOneEntryWithItsFields) {
+    std::unique_ptr<DatagramListener> journal;
+    try {
+        journal = std::make_unique<DatagramListener>("/run/systemd/journal/socket");
+    } catch (const std::exception& error) {
+        GTEST_SKIP() << error.what();
+    }
+    // systemd names the stream it gives as standard error ("DEVICE:INODE").
+    const std::string errorPath = WriteFile("journal-stream", "");
+    struct stat stream {};
+    ASSERT_EQ(stat(errorPath.c_str(), &stream), 0);
+    const std::string named = std::to_string(stream.st_dev) + ":" + std::to_string(stream.st_ino);
+    DaemonProcess daemon(Folder(), {"--config", Configure(kTestHost, kTestToken)},
+                         {{"NOTIFY_SOCKET", m_notify->Path()}, {"JOURNAL_STREAM", named}},
+                         errorPath);
+    ASSERT_TRUE(Notified("READY=1"));
+    daemon.Signal(SIGTERM);
+    const auto end = daemon.Wait(20s);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->code, 0);
+    EXPECT_EQ(daemon.ErrorOutput(), "");
+
+    std::vector<JournalEntry> entries;
+    for (const std::string& datagram : journal->Received()) {
+        entries.push_back(ParseJournalEntry(datagram));
+    }
+    ASSERT_GE(entries.size(), 4U);
+    for (const JournalEntry& entry : entries) {
+        EXPECT_EQ(entry.at("SYSLOG_IDENTIFIER"), "morvexd");
+    }
+    EXPECT_EQ(entries.front().at("MESSAGE"),
+              "updating " + kTestHost + " (configuration " + Folder() +
+                  "/morvexd.conf, token from token file " + Folder() + "/token)");
+    const auto updated = std::find_if(entries.begin(), entries.end(), [](const JournalEntry& e) {
+        return e.at("MESSAGE").ends_with("  同步成功");
+    });
+    ASSERT_NE(updated, entries.end());
+    EXPECT_EQ(*updated, (JournalEntry{{"MESSAGE", updated->at("MESSAGE")},
+                                      {"PRIORITY", "6"},
+                                      {"SYSLOG_IDENTIFIER", "morvexd"},
+                                      {"MORVEX_CALL", "update"},
+                                      {"MORVEX_RESULT", "done"},
+                                      {"MORVEX_LEVEL", "2"},
+                                      {"MORVEX_EXPIRY", "2030-01-15"},
+                                      {"MORVEX_EXPIRED", "no"},
+                                      {"MORVEX_ADDRESS", "127.0.0.1"}}));
+    EXPECT_EQ(entries.back().at("MESSAGE"), "stopped");
+}
+
+// The token stands only in its own file and in the requests to the service: not in the output,
+// the log (debug lines included), the notifications, the stand-in's log, the command line, the
+// environment or any other file of the daemon's folder, through updates, a refusal, a reload and
+// a --once run.
+TEST_F(DaemonRunning, TheTokenAppearsNowhereButInItsOwnFile) {
+    const std::string token = kFastToken;
+    const std::string configuration = Configure(kTestHost, token);
+    auto daemon = Start(configuration, {}, {"--debug"});
+    ASSERT_TRUE(Notified("READY=1"));
+    m_service.InjectFault(
+        {.kind = FaultKind::Verbatim, .body = R"({"code":-1,"desc":"param error"})"});
+    ASSERT_TRUE(NotifiedStatus("同步失败: 请检查TOKEN、域名是否输入正确"));
+    daemon->Signal(SIGHUP);
+    ASSERT_TRUE(Notified("RELOADING=1"));
+    ASSERT_TRUE(Notified("READY=1"));
+    for (const char* what : {"cmdline", "environ"}) {
+        const std::string text =
+            ReadWholeFile("/proc/" + std::to_string(daemon->Pid()) + "/" + what);
+        EXPECT_EQ(text.find(token), std::string::npos) << what;
+    }
+    const std::string once =
+        RunDaemon(Folder(), {"--config", configuration, "--once", "--debug"}).output;
+    daemon->Signal(SIGTERM);
+    ASSERT_TRUE(daemon->Wait(20s));
+
+    for (const std::string& message : m_notify->Received()) {
+        EXPECT_EQ(message.find(token), std::string::npos) << message;
+    }
+    EXPECT_EQ(once.find(token), std::string::npos);
+    for (const auto& record : m_service.Requests()) {
+        EXPECT_EQ(record.path.find(token), std::string::npos) << record.path;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Folder())) {
+        if (!entry.is_regular_file() || entry.path() == Folder() + "/token") {
+            continue;
+        }
+        std::istringstream lines(ReadWholeFile(entry.path()));
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_EQ(line.find(token), std::string::npos) << entry.path() << ": " << line;
+        }
+    }
+    EXPECT_NE(daemon->ErrorOutput().find("UpdateDynDNS ... "), std::string::npos)
+        << "the debug lines were not looked at";
+}
+
+} // namespace
+} // namespace morvex::testing

@@ -13,14 +13,13 @@ process_cost=$3
 probe=$4
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/rows.sh"
+. "$here/program-drive.sh"
 
 stretch=${MORVEX_BENCH_STRETCH:-20} # seconds of each idle measurement with no worker
 interval=30                          # the service's interval: the stretch with a worker
 repeats=${MORVEX_BENCH_REPEATS:-3}  # launches measured idle, for each case
 launches=${MORVEX_BENCH_LAUNCHES:-5} # launches timed on the auto-start path
 settle=5                             # seconds left to the program after each change
-title='morvex v2.0'
-service=http://127.0.0.1:8080
 settings="$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/morvex.conf"
 work=$(mktemp -d "${TMPDIR:-/tmp}/morvex-bench-XXXXXX")
 log=${MORVEX_ARTIFACTS:-$work}/bench-program.log
@@ -37,25 +36,9 @@ trap cleanup EXIT
 # As on a desktop where no screen reader runs: Qt's accessibility bridge stays off.
 unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 
-note() { echo "program bench: $*" >&2; }
-
-wait_until() { # SECONDS COMMAND...: true once the command succeeds, trying every 0.05 s
-    tries=$(($1 * 20))
-    shift
-    until "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.05
-    done
-}
-
 # The account the program uses; the service asks for an update every 30 s.
 token=bench-token-4711
-accounts="$work/accounts.json"
-printf '{"accounts":[{"token":"%s","hosts":[],"timeval":30}]}' "$token" >"$accounts"
-"$standin" --quiet --accounts "$accounts" >>"$log" 2>&1 &
-standin_pid=$!
-wait_until 10 curl -s -o /dev/null "$service/" || { note "the stand-in did not start"; exit 1; }
+start_standin "$standin" "$token"
 
 # The time the stand-in received the first update, in ms since the epoch, from its request log
 # (JSON, one object a record).
@@ -65,11 +48,6 @@ first_update_at() {
         sed -n 's/.*"received":"\([^"]*\)".*/\1/p')
     [ -n "$received" ] && date -d "$received" +%s%3N
 }
-updated() { first_update_at >/dev/null; }
-
-main_window() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1; }
-visible() { [ -n "$(main_window)" ]; }
-hidden() { ! visible; }
 
 # Starts the program (pid) with a probe already watching for its window; sets launched and
 # shown_ms (launch to window shown).
@@ -99,11 +77,6 @@ measure() { # CASE SECONDS
     wait "$floor_pid"
 }
 
-hide() { # the close box (Alt+F4) hides the window into the tray
-    xdotool windowactivate --sync "$(main_window)" key alt+F4
-    wait_until 10 hidden || { note "the window did not hide"; exit 1; }
-}
-
 idle_case() { # NAME SECONDS: measure shown, hide, measure hidden
     sleep "$settle"
     measure "$1-shown" "$2"
@@ -125,13 +98,7 @@ done
 # The token and host name typed once and Start pressed, as a user does; from then on the
 # program resumes the updates by itself at every start (the token read from the keyring).
 launch
-xdotool windowactivate --sync "$(main_window)"
-xdotool key Tab
-xdotool type --delay 20 "$token"
-xdotool key Tab
-xdotool type --delay 20 home.example
-xdotool key Tab space
-wait_until 20 updated || { note "Start led to no update"; exit 1; }
+start_updates "$token"
 quit
 
 # (b) A worker waiting between updates, on the auto-start path. Each stretch lasts one service

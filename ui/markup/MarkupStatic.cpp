@@ -16,6 +16,11 @@ MarkupStatic::MarkupStatic(QWidget* parent) : QWidget(parent) {
 }
 
 void MarkupStatic::setMarkup(const QString& markup) {
+    // Each update hands over the address again, mostly unchanged: parsing it, renaming the box
+    // for screen readers and repainting it would change nothing that is shown.
+    if (markup == m_markup) {
+        return;
+    }
     m_markup = markup;
     m_document = MarkupDocument::Parse(markup);
     // Screen readers (and the desktop tests) read the box through its accessible name.

@@ -17,7 +17,8 @@ class MarkupStatic : public QWidget {
 public:
     explicit MarkupStatic(QWidget* parent = nullptr);
 
-    // Shows `markup`, parsed once here. A malformed text shows nothing, not a part of it.
+    // Shows `markup`, parsed once here. A malformed text shows nothing, not a part of it. The text
+    // already shown is left alone: no parse, no repaint.
     void setMarkup(const QString& markup);
 
     // The last text set, as it was given.

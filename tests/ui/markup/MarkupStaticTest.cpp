@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColor>
+#include <QEvent>
 #include <QFont>
 #include <QGlyphRun>
 #include <QImage>
@@ -234,6 +236,60 @@ TEST_F(MarkupStaticDrawing, WrappingKeepsTextInsideTheWidth) {
     EXPECT_LT(wrapped.bounds.right(), size.width() - 1);
     EXPECT_LT(oneLine.bounds.height(), 24);
     EXPECT_EQ(oneLine.bounds.right(), size.width() - 1) << "cut at the widget's edge";
+}
+
+// Counts the paints a widget receives.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return false;
+    }
+};
+
+TEST_F(MarkupStaticDrawing, OnlyAChangedTextIsParsedAndRepainted) {
+    const QString address = Utf8(PublicIpMarkup("203.0.113.45"));
+    struct Case {
+        const char* name;
+        QString next;
+        bool repainted;
+        QString readOut;
+    };
+    const Case cases[] = {
+        {"the same text again", address, false, QStringLiteral("203.0.113.45")},
+        {"the same text, a copy of its own", QString(address.data(), address.size()), false,
+         QStringLiteral("203.0.113.45")},
+        {"another address", Utf8(PublicIpMarkup("198.51.100.7")), true,
+         QStringLiteral("198.51.100.7")},
+        {"malformed", address.left(address.size() - 1), true, QString()},
+        {"empty", QString(), true, QString()},
+    };
+    for (const Case& c : cases) {
+        // A window of its own each time, shown and painted before the change.
+        QWidget window;
+        window.setPalette(m_dialog.palette());
+        window.resize(m_dialog.size());
+        auto* markupStatic = new MarkupStatic(&window);
+        markupStatic->setGeometry(QRect(QPoint(20, 20), kPublicIpBox));
+        markupStatic->setMarkup(address);
+        window.show();
+        QApplication::processEvents();
+        const PaintCounter counter(*markupStatic);
+        markupStatic->setMarkup(c.next);
+        QApplication::processEvents();
+        EXPECT_EQ(counter.paints > 0, c.repainted) << c.name;
+        EXPECT_EQ(markupStatic->markup(), c.next) << c.name;
+        EXPECT_EQ(markupStatic->accessibleName(), c.readOut) << c.name;
+        const Ink ink =
+            FindInk(markupStatic->grab().toImage(), [](QColor c) { return !IsFace(c); });
+        EXPECT_EQ(ink.count > 0, !c.readOut.isEmpty()) << c.name;
+    }
 }
 
 TEST(CjkFont, TheChineseTextsHaveGlyphs) {

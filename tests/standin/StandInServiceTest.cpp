@@ -1,5 +1,8 @@
 #include "standin/StandInService.h"
 
+#include "TemporaryFile.h"
+#include "WaitUntil.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -27,6 +30,8 @@
 namespace {
 
 using namespace morvex::standin;
+using morvex::testing::TemporaryFile;
+using morvex::testing::WaitUntil;
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
@@ -36,42 +41,6 @@ constexpr auto kPatience = 10s;
 
 const std::string kUpdate = "/api/dyndns/v2/update";
 const std::string kStatus = "/api/dyndns";
-
-bool WaitUntil(const std::function<bool()>& condition) {
-    const auto deadline = Clock::now() + kPatience;
-    while (!condition()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
-class TempFile {
-public:
-    explicit TempFile(std::string_view content) : m_path(NewPath()) {
-        std::ofstream(m_path) << content;
-    }
-    ~TempFile() {
-        std::error_code ignored;
-        std::filesystem::remove(m_path, ignored);
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    std::string Path() const { return m_path.string(); }
-
-    static std::filesystem::path NewPath() {
-        static std::atomic<int> counter{0};
-        return std::filesystem::temp_directory_path() /
-               ("standin-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) +
-                ".json");
-    }
-
-private:
-    std::filesystem::path m_path;
-};
 
 // A plain TCP connection, for bytes no HTTP client would send.
 class RawConnection {
@@ -140,7 +109,7 @@ protected:
     void SetUp() override { m_endpoints = m_service.Start({{"127.0.0.1", 0}, {"127.0.0.2", 0}}); }
 
     static std::vector<Account> Accounts() {
-        const TempFile file(kAccountsFile);
+        const TemporaryFile file(kAccountsFile);
         std::vector<Account> accounts = LoadAccounts(file.Path());
         accounts.push_back(DemoAccount());
         return accounts;
@@ -525,7 +494,7 @@ TEST(StandInServiceStopTest, StopReleasesHangingAnswersPromptly) {
             client.set_read_timeout(30s);
             return client.Get(Query(kUpdate, "demo-token", "a.example.org")).error();
         });
-        ASSERT_TRUE(WaitUntil([&] { return !service.Requests().empty(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !service.Requests().empty(); }, kPatience));
         EXPECT_EQ(reply.wait_for(200ms), std::future_status::timeout);
         // An idle kept-alive connection must not hold Stop up either.
         httplib::Client idle("127.0.0.1", endpoints[0].port);
@@ -583,10 +552,12 @@ TEST_F(StandInServiceTest, ObserverSeesEachFinishedRecordOnce) {
     Get(Query(kUpdate, "demo-token", "a.example.org"));
     Get("/nope");
     Get("/standin/requests"); // control requests have no record
-    ASSERT_TRUE(WaitUntil([&] {
-        const std::lock_guard lock(mutex);
-        return seen.size() >= 2;
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::lock_guard lock(mutex);
+            return seen.size() >= 2;
+        },
+        kPatience));
     m_service.SetRequestObserver(nullptr);
     const std::lock_guard lock(mutex);
     ASSERT_EQ(seen.size(), 2u);
@@ -755,7 +726,7 @@ TEST_F(StandInServiceTest, StartNamesTheEndpointItCannotBind) {
 // ---- accounts files ----
 
 TEST(LoadAccountsTest, ReadsFieldsAndDefaults) {
-    const TempFile file(kAccountsFile);
+    const TemporaryFile file(kAccountsFile);
     const std::vector<Account> accounts = LoadAccounts(file.Path());
     ASSERT_EQ(accounts.size(), 2u);
     EXPECT_EQ(accounts[0].token, "limited-token");
@@ -794,8 +765,8 @@ TEST(LoadAccountsTest, RejectsBadFilesNamingFileAndFault) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::optional<TempFile> file;
-        std::string path = TempFile::NewPath().string();
+        std::optional<TemporaryFile> file;
+        std::string path = TemporaryFile::NewPath().string();
         if (c.content) {
             path = file.emplace(*c.content).Path();
         }

@@ -3,9 +3,9 @@
 // host that answers. Prints table rows: medians of wall and client CPU time, their ratios, and the
 // median of the paired differences in wall time.
 #include "BareGet.h"
+#include "CallSampling.h"
 #include "TableOutput.h"
 #include "TableRows.h"
-#include "ThreadCpu.h"
 #include "service/HttpGet.h"
 #include "service/ServiceHosts.h"
 #include "service/ServicePaths.h"
@@ -17,35 +17,28 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
-using WallClock = std::chrono::steady_clock;
 constexpr int kWarmUp = 20;
 constexpr int kRounds = 300;
 
-struct Sample {
-    double wallMicros;
-    double cpuMicros;
-};
-
 // One HttpGet with the hosts in the given order; exits when it fails.
-Sample TimedRequest(const morvex::ServiceHostList& hosts, const std::string& path) {
+morvex::bench::Sample TimedRequest(const morvex::ServiceHostList& hosts, const std::string& path) {
     const morvex::ScopedServiceHosts scoped(hosts);
-    std::string reply;
-    std::string error;
-    const auto start = WallClock::now();
-    const double cpuStart = morvex::bench::ThreadCpuMicros();
-    if (!morvex::HttpGet(path, reply, error)) {
-        std::fprintf(stderr, "failover_bench: a request failed: %s\n", error.c_str());
-        std::exit(1);
-    }
-    return {std::chrono::duration<double, std::micro>(WallClock::now() - start).count(),
-            morvex::bench::ThreadCpuMicros() - cpuStart};
+    return morvex::bench::TimeCall("failover_bench", [&] {
+        std::string reply;
+        std::string error;
+        if (!morvex::HttpGet(path, reply, error)) {
+            std::fprintf(stderr, "failover_bench: a request failed: %s\n", error.c_str());
+            std::exit(1);
+        }
+        return true;
+    });
 }
 
 bool Refuses(const morvex::ServiceHost& host) {
@@ -84,29 +77,33 @@ int main() {
         return cursor == 0 ? morvex::ServiceHostList{first, second}
                            : morvex::ServiceHostList{second, first};
     };
-    std::vector<double> failoverWall, failoverCpu, directWall, directCpu, extraWall;
-    for (int round = -kWarmUp; round < kRounds; ++round) {
-        const Sample failover = TimedRequest(asking(refusing, live), path);
-        cursor ^= 1;
-        const Sample direct = TimedRequest(asking(live, refusing), path);
-        if (round >= 0) {
-            failoverWall.push_back(failover.wallMicros);
-            failoverCpu.push_back(failover.cpuMicros);
-            directWall.push_back(direct.wallMicros);
-            directCpu.push_back(direct.cpuMicros);
-            extraWall.push_back(failover.wallMicros - direct.wallMicros);
-        }
+    const auto samples =
+        morvex::bench::SampleRounds({
+                                        [&] {
+                                            const auto sample =
+                                                TimedRequest(asking(refusing, live), path);
+                                            cursor ^= 1;
+                                            return sample;
+                                        },
+                                        [&] { return TimedRequest(asking(live, refusing), path); },
+                                    },
+                                    kWarmUp, kRounds);
+    std::vector<double> extraWall;
+    for (std::size_t round = 0; round < samples[0].size(); ++round) {
+        extraWall.push_back(samples[0][round].wallMicros - samples[1][round].wallMicros);
     }
+    const auto failover = morvex::bench::Medians(samples[0]);
+    const auto direct = morvex::bench::Medians(samples[1]);
     service.Stop();
 
     using morvex::bench::Median;
     using morvex::bench::PrintRow;
     const int table = output.Fd();
     const char* subject = "morvex HttpGet, first host refusing connections";
-    PrintRow(table, "request with failover, wall µs", subject, Median(failoverWall),
-             morvex::bench::Comparison{"direct request", Median(directWall)});
-    PrintRow(table, "request with failover, client CPU µs", subject, Median(failoverCpu),
-             morvex::bench::Comparison{"direct request", Median(directCpu)});
+    PrintRow(table, "request with failover, wall µs", subject, failover.wallMicros,
+             morvex::bench::Comparison{"direct request", direct.wallMicros});
+    PrintRow(table, "request with failover, client CPU µs", subject, failover.cpuMicros,
+             morvex::bench::Comparison{"direct request", direct.cpuMicros});
     PrintRow(table, "failover overhead, wall µs",
              "failover minus direct request (median of paired runs)", Median(extraWall));
     return 0;

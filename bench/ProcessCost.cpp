@@ -106,6 +106,31 @@ bool ReadMemory(pid_t pid, long long& vmRssKb, long long& rssAnonKb) {
     return rss && anon;
 }
 
+namespace {
+
+// The entries of a folder under /proc; -1 when it cannot be read.
+long long CountEntries(const std::string& folder) {
+    std::error_code error;
+    long long count = 0;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        ++count;
+    }
+    return error ? -1 : count;
+}
+
+} // namespace
+
+bool ReadHolding(pid_t pid, ProcessHolding& holding) {
+    const std::string folder = "/proc/" + std::to_string(pid);
+    if (!ReadMemory(pid, holding.vmRssKb, holding.rssAnonKb)) {
+        return false;
+    }
+    holding.fds = CountEntries(folder + "/fd");
+    holding.threads = CountEntries(folder + "/task");
+    return holding.fds >= 0 && holding.threads >= 0;
+}
+
 bool MeasureProcess(pid_t pid, std::chrono::milliseconds stretch, IdleCost& cost,
                     std::chrono::milliseconds look) {
     using Clock = std::chrono::steady_clock;

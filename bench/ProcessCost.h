@@ -37,4 +37,15 @@ bool MeasureProcess(pid_t pid, std::chrono::milliseconds stretch, IdleCost& cost
 // Reads VmRSS and RssAnon of a process; false when it has none (ended, or a kernel thread).
 bool ReadMemory(pid_t pid, long long& vmRssKb, long long& rssAnonKb);
 
+// What a process holds at one moment: its memory, open descriptors and threads.
+struct ProcessHolding {
+    long long vmRssKb = 0;
+    long long rssAnonKb = 0;
+    long long fds = 0;
+    long long threads = 0;
+};
+
+// Reads what a process holds; false when it has ended.
+bool ReadHolding(pid_t pid, ProcessHolding& holding);
+
 } // namespace morvex::bench

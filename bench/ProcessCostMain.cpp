@@ -2,6 +2,8 @@
 // benchmarks compare:
 //   process_cost PID SECONDS   prints "VmRSS_kB RssAnon_kB CPU_ms_per_min wake-ups_per_min"
 //   process_cost --floor SECONDS   the same for a child that only sleeps 500 ms at a time
+//   process_cost --holding PID     prints "VmRSS_kB,RssAnon_kB,fds,threads" at this moment (the
+//                                  soak's samples)
 #include "ProcessCost.h"
 
 #include <signal.h>
@@ -29,8 +31,18 @@ pid_t StartFloorLoop() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--holding") {
+        morvex::bench::ProcessHolding holding;
+        if (!morvex::bench::ReadHolding(static_cast<pid_t>(std::atol(argv[2])), holding)) {
+            return 1;
+        }
+        std::printf("%lld,%lld,%lld,%lld\n", holding.vmRssKb, holding.rssAnonKb, holding.fds,
+                    holding.threads);
+        return 0;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: process_cost PID SECONDS | process_cost --floor SECONDS\n");
+        std::fprintf(stderr, "usage: process_cost PID SECONDS | process_cost --floor SECONDS | "
+                             "process_cost --holding PID\n");
         return 2;
     }
     const bool floor = std::string_view(argv[1]) == "--floor";

@@ -4,60 +4,23 @@
 // of wall time and of the CPU time of the calling thread (the client's own cost), each beside the
 // bare GET measured in the same run.
 #include "BareGet.h"
+#include "CallSampling.h"
 #include "TableOutput.h"
 #include "TableRows.h"
-#include "ThreadCpu.h"
 #include "service/HttpGet.h"
 #include "service/ServiceClient.h"
 #include "service/ServiceHosts.h"
 #include "service/ServicePaths.h"
 #include "standin/StandInService.h"
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-using WallClock = std::chrono::steady_clock;
 constexpr int kWarmUp = 20;
 constexpr int kRounds = 400;
-
-struct Figures {
-    double wallMedian;
-    double cpuMedian;
-};
-
-// Runs the subjects in turn, round after round, so that a change in the machine's load falls on
-// all of them alike; the figures come back in the subjects' order.
-std::vector<Figures> Measure(const std::vector<std::function<bool()>>& subjects) {
-    std::vector<std::vector<double>> wall(subjects.size());
-    std::vector<std::vector<double>> cpu(subjects.size());
-    for (int round = -kWarmUp; round < kRounds; ++round) {
-        for (std::size_t i = 0; i < subjects.size(); ++i) {
-            const auto start = WallClock::now();
-            const double cpuStart = morvex::bench::ThreadCpuMicros();
-            if (!subjects[i]()) {
-                std::fprintf(stderr, "round_trip_bench: a request failed\n");
-                std::exit(1);
-            }
-            const double cpuTaken = morvex::bench::ThreadCpuMicros() - cpuStart;
-            const std::chrono::duration<double, std::micro> wallTaken = WallClock::now() - start;
-            if (round >= 0) {
-                cpu[i].push_back(cpuTaken);
-                wall[i].push_back(wallTaken.count());
-            }
-        }
-    }
-    std::vector<Figures> figures;
-    for (std::size_t i = 0; i < subjects.size(); ++i) {
-        figures.push_back({morvex::bench::Median(wall[i]), morvex::bench::Median(cpu[i])});
-    }
-    return figures;
-}
+constexpr const char* kProgram = "round_trip_bench";
 
 class DiscardingDisplay final : public morvex::DisplayHandOver {
 public:
@@ -79,20 +42,28 @@ int main() {
     morvex::ServiceClient client(display);
     int interval = 30;
     const morvex::bench::BareGet bareGet(bound[0].address, bound[0].port);
-    const std::vector<Figures> figures = Measure({
-        [&] {
-            std::string reply;
-            std::string error;
-            return morvex::HttpGet(path, reply, error);
+    using morvex::bench::TimeCall;
+    const auto samples = morvex::bench::SampleRounds(
+        {
+            [&] {
+                return TimeCall(kProgram, [&] {
+                    std::string reply;
+                    std::string error;
+                    return morvex::HttpGet(path, reply, error);
+                });
+            },
+            [&] {
+                return TimeCall(kProgram, [&] {
+                    return client.UpdateDynDNS(morvex::bench::kToken, morvex::bench::kHostname,
+                                               interval);
+                });
+            },
+            [&] { return TimeCall(kProgram, [&] { return bareGet.Once(); }); },
         },
-        [&] {
-            return client.UpdateDynDNS(morvex::bench::kToken, morvex::bench::kHostname, interval);
-        },
-        [&] { return bareGet.Once(); },
-    });
-    const Figures& request = figures[0];
-    const Figures& update = figures[1];
-    const Figures& bare = figures[2];
+        kWarmUp, kRounds);
+    const auto request = morvex::bench::Medians(samples[0]);
+    const auto update = morvex::bench::Medians(samples[1]);
+    const auto bare = morvex::bench::Medians(samples[2]);
     service.Stop();
 
     using morvex::bench::PrintRow;
@@ -100,13 +71,13 @@ int main() {
         return morvex::bench::Comparison{"bare libcurl GET, same reply", median};
     };
     const int table = output.Fd();
-    PrintRow(table, "one request, wall µs", "morvex HttpGet", request.wallMedian,
-             vsBare(bare.wallMedian));
-    PrintRow(table, "one request, client CPU µs", "morvex HttpGet", request.cpuMedian,
-             vsBare(bare.cpuMedian));
+    PrintRow(table, "one request, wall µs", "morvex HttpGet", request.wallMicros,
+             vsBare(bare.wallMicros));
+    PrintRow(table, "one request, client CPU µs", "morvex HttpGet", request.cpuMicros,
+             vsBare(bare.cpuMicros));
     PrintRow(table, "one update, wall µs", "morvex UpdateDynDNS (request, reading, display)",
-             update.wallMedian, vsBare(bare.wallMedian));
+             update.wallMicros, vsBare(bare.wallMicros));
     PrintRow(table, "one update, client CPU µs", "morvex UpdateDynDNS (request, reading, display)",
-             update.cpuMedian, vsBare(bare.cpuMedian));
+             update.cpuMicros, vsBare(bare.cpuMicros));
     return 0;
 }

@@ -24,10 +24,12 @@ public:
 
     // A worker still running when the controller ends is stopped and cut off without waiting
     // (see UpdateWorker); the window runs the Stop steps itself before it goes.
-    UpdateController(StartStopView& view, StartSettings& settings, DisplayHandOver& display);
+    // `clock` is the workers' (see WorkerClock).
+    UpdateController(StartStopView& view, StartSettings& settings, DisplayHandOver& display,
+                     WorkerClock& clock = SteadyWorkerClock());
     // For a front end without a window: the outcomes as plain values, and the worker's wait.
     UpdateController(StartStopView& view, StartSettings& settings, OutcomeReport& report,
-                     WorkerWait wait);
+                     WorkerWait wait, WorkerClock& clock = SteadyWorkerClock());
     UpdateController(const UpdateController&) = delete;
     UpdateController& operator=(const UpdateController&) = delete;
 
@@ -56,6 +58,7 @@ private:
     std::optional<DisplayReport> m_display; // when the outcomes go to the window
     OutcomeReport& m_report;
     WorkerWait m_wait = WorkerWait::kSlices;
+    WorkerClock& m_clock;
     ServiceClient m_client;
     std::atomic<int> m_pollInterval{kInitialPollInterval};
     std::unique_ptr<UpdateWorker> m_worker;

@@ -7,6 +7,7 @@
 #include <pthread.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -44,10 +45,10 @@ struct UpdateWorker::Shared {
 };
 
 UpdateWorker::UpdateWorker(std::string token, std::string hostname, OutcomeReport& report,
-                           std::atomic<int>& pollInterval, WorkerWait wait)
+                           std::atomic<int>& pollInterval, WorkerWait wait, WorkerClock& clock)
     : m_shared(std::make_shared<Shared>(report, pollInterval)),
       m_thread(&UpdateWorker::UpdateThreadProc, m_shared, std::move(token), std::move(hostname),
-               pollInterval.load(), wait) {}
+               pollInterval.load(), wait, std::ref(clock)) {}
 
 UpdateWorker::~UpdateWorker() {
     if (!m_thread.joinable()) {
@@ -86,14 +87,15 @@ void UpdateWorker::GiveUp() {
 }
 
 void UpdateWorker::UpdateThreadProc(std::shared_ptr<Shared> shared, std::string token,
-                                    std::string hostname, int pollInterval, WorkerWait wait) {
+                                    std::string hostname, int pollInterval, WorkerWait wait,
+                                    WorkerClock& clock) {
     pthread_setname_np(pthread_self(), kThreadName);
     ServiceClient client(shared->channel);
 
     client.QueryAccount(token, hostname);
-    Clock::time_point nextDue = Clock::now();
+    Clock::time_point nextDue = clock.Now();
     while (!shared->stop) {
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = clock.Now();
         if (now >= nextDue) {
             DebugPrint("UpdateDynDNS ... ");
             client.UpdateDynDNS(token, hostname, pollInterval);
@@ -105,12 +107,12 @@ void UpdateWorker::UpdateThreadProc(std::shared_ptr<Shared> shared, std::string 
         }
         if (wait == WorkerWait::kUntilDue) {
             std::unique_lock lock(shared->mutex);
-            shared->wake.wait_until(lock, nextDue, [&] { return shared->stop.load(); });
+            clock.WaitUntil(lock, shared->wake, nextDue, [&] { return shared->stop.load(); });
             continue;
         }
         const auto slice = std::min<Clock::duration>(nextDue - now, kLongestSleep);
         if (slice > Clock::duration::zero()) {
-            std::this_thread::sleep_until(Clock::now() + slice);
+            clock.SleepUntil(clock.Now() + slice);
         }
     }
     DebugPrint("thread exit ...");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/OutcomeReport.h"
+#include "worker/WorkerClock.h"
 
 #include <atomic>
 #include <chrono>
@@ -25,7 +26,8 @@ class UpdateWorker {
 public:
     // Starts the thread. Throws std::system_error when no thread can be made.
     UpdateWorker(std::string token, std::string hostname, OutcomeReport& report,
-                 std::atomic<int>& pollInterval, WorkerWait wait = WorkerWait::kSlices);
+                 std::atomic<int>& pollInterval, WorkerWait wait = WorkerWait::kSlices,
+                 WorkerClock& clock = SteadyWorkerClock());
     // A worker still running is told to stop, cut off and left to end by itself.
     ~UpdateWorker();
     UpdateWorker(const UpdateWorker&) = delete;
@@ -42,7 +44,8 @@ public:
 private:
     struct Shared;
     static void UpdateThreadProc(std::shared_ptr<Shared> shared, std::string token,
-                                 std::string hostname, int pollInterval, WorkerWait wait);
+                                 std::string hostname, int pollInterval, WorkerWait wait,
+                                 WorkerClock& clock);
     void GiveUp();
 
     std::shared_ptr<Shared> m_shared;

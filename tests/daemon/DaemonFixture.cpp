@@ -113,23 +113,17 @@ void DaemonFixture::SetUp() {
         GTEST_SKIP() << reason << ": the build's service hosts cannot be pointed at the stand-in";
     }
     m_service.Start({{"127.0.0.1", 8080}, {"127.0.0.2", 8080}});
-    std::string folder = (std::filesystem::temp_directory_path() / "morvexd-test-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr) {
-        throw std::runtime_error("cannot make a scratch folder");
-    }
-    m_folder = folder;
+    m_folder.emplace();
 }
 
 void DaemonFixture::TearDown() {
     m_service.Stop();
-    if (!m_folder.empty()) {
-        std::filesystem::remove_all(m_folder);
-    }
+    m_folder.reset();
 }
 
 std::string DaemonFixture::WriteFile(const std::string& name, const std::string& text,
                                      unsigned mode) {
-    const std::string path = m_folder + "/" + name;
+    const std::string path = Folder() + "/" + name;
     std::filesystem::remove(path);
     std::ofstream(path, std::ios::binary) << text;
     chmod(path.c_str(), mode);
@@ -151,18 +145,6 @@ std::vector<std::string> DaemonFixture::UpdatedHostnames() const {
         }
     }
     return hostnames;
-}
-
-bool DaemonFixture::WaitUntil(const std::function<bool()>& done,
-                              std::chrono::milliseconds limit) const {
-    const auto end = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 } // namespace morvex::testing

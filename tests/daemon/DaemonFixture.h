@@ -1,7 +1,9 @@
 #pragma once
 
 #include "DaemonProcess.h"
+#include "TemporaryFolder.h"
 #include "TwoHostFixture.h"
+#include "WaitUntil.h"
 #include "standin/StandInService.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +60,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    std::string Folder() const { return m_folder; }
+    std::string Folder() const { return m_folder->Path().string(); }
     // Writes FOLDER/NAME with `text` and `mode`; returns its path.
     std::string WriteFile(const std::string& name, const std::string& text, unsigned mode = 0600);
     // A configuration for `hostname` with a token file of `token` beside it; returns its path.
@@ -67,13 +69,11 @@ protected:
     // The update requests the stand-in has seen, by host name asked for.
     std::vector<std::string> UpdatedHostnames() const;
     std::size_t UpdateCount() const { return UpdatedHostnames().size(); }
-    bool WaitUntil(const std::function<bool()>& done,
-                   std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
 
     standin::StandInService m_service{DaemonAccounts()};
 
 private:
-    std::string m_folder;
+    std::optional<TemporaryFolder> m_folder;
 };
 
 } // namespace morvex::testing

@@ -16,14 +16,15 @@ accounts="{\"accounts\":[{\"token\":\"$token\",\"hosts\":[],\"vip_level\":1,\
 primary=127.0.0.1:8080
 secondary=127.0.0.2:8080
 update_path=/api/dyndns/v2/update
+replies=$(cd "$(dirname "$0")/../fixtures/replies" && pwd)
 success=同步成功
 
 # The faults, in the order they are served. Columns:
 #   name | when | fault orders | status text (an ERE for the whole text after the time) | checks
 # when: "update" injects while the updates run; "start" stops the updates, injects, and starts
 # them again, so that the account query takes the first fault.
-# Fault orders: control queries of /standin/fault joined by ";"; a body comes last and stands as
-# it is sent, with \xHH for a byte that is no text; listener=FIRST names the host asked first.
+# Fault orders: control queries of /standin/fault joined by ";"; a body comes last as @NAME, the
+# reply in tests/fixtures/replies/NAME.json; listener=FIRST names the host asked first.
 # A failure stands for about as many seconds as updates are faulted (two requests for each
 # update whose transfer fails, since the other host is tried as well); where one faulted update
 # takes long or is the account query, a slow next reply keeps its outcome on the screen instead.
@@ -41,26 +42,26 @@ the host asked first hangs|update|kind=hang&count=1&listener=FIRST|同步成功|
 a slow reply, under the time-out|update|kind=delay&delay_ms=3000|同步成功|no-failure|same-host
 404|update|kind=status&status=404&count=4|同步失败: http response error 404
 500|update|kind=status&status=500&count=4|同步失败: http response error 500
-an empty 200|update|kind=verbatim&count=4&body=|json decode failed
+an empty 200|update|kind=verbatim&count=4&body=@update-empty-body|json decode failed
 a body that is not JSON|update|kind=not-json&count=4|json decode failed
 a body one byte over 1 MiB|update|kind=oversized&size=1048577&count=8|同步失败: Reply larger than 1 MiB
 a body of exactly 1 MiB (taken; not JSON)|update|kind=oversized&size=1048576&count=4|json decode failed
 a body cut mid-way|update|kind=close-mid-body&count=8|同步失败: Transferred a partial file
 a reply that stalls mid-body on both hosts|update|kind=part-then-hang&count=2;kind=delay&delay_ms=4000|同步失败: Timeout was reached
-a refusal, its desc shown|update|kind=verbatim&count=4&body={"code":-1,"desc":"账户已暂停"}|同步失败: 账户已暂停
-a desc that is not UTF-8|update|kind=verbatim&count=4&body={"code":-1,"desc":"stopped \xff\xfe"}|json decode failed
-a timeval beyond 32 bits|update|kind=verbatim&count=4&body={"code":0,"desc":"ok","ip":"203.0.113.9","timeval":4294967297}|json decode failed|ip!=203.0.113.9
-a code beyond 32 bits|update|kind=verbatim&count=4&body={"code":2147483648,"desc":"ok","ip":"203.0.113.9"}|json decode failed|ip!=203.0.113.9
-a code that is a string|update|kind=verbatim&count=4&body={"code":"0","desc":"ok","ip":"203.0.113.9"}|json decode failed|ip!=203.0.113.9
-an ip that is a number|update|kind=verbatim&count=4&body={"code":0,"desc":"ok","ip":203}|json decode failed|ip!=203
-a body that is an array|update|kind=verbatim&count=4&body=[{"code":0,"desc":"ok","ip":"203.0.113.9"}]|json decode failed|ip!=203.0.113.9
-a desc that is null|update|kind=verbatim&count=4&body={"code":0,"desc":null,"ip":"203.0.113.9"}|json decode failed|ip!=203.0.113.9
-an ip that is null|update|kind=verbatim&count=4&body={"code":0,"desc":"ok","ip":null}|json decode failed
-a timeval that is null|update|kind=verbatim&count=4&body={"code":0,"desc":"ok","ip":"203.0.113.9","timeval":null}|json decode failed|ip!=203.0.113.9
-markup characters in ip|update|kind=verbatim&count=4&body={"code":0,"desc":"ok","ip":"<b>1.2.3.4</b> & 'x' \"y\"","timeval":1}|同步成功|ip=<b>1.2.3.4</b> & 'x' "y"
-markup characters in a refusal's desc|update|kind=verbatim&count=4&body={"code":-1,"desc":"<b>paused</b> & <i>x</i>"}|同步失败: <b>paused</b> & <i>x</i>|
-markup characters in expired_datetime|start|kind=verbatim&count=1&body={"code":0,"desc":"ok","vip_level":2,"expired_datetime":"2099-12-31 <i>&'\"</i>"}|同步成功|expiry=到期日期：2099-12-31 <i>&'"</i>|level=服务级别：VIP2
-an account reply with a level beyond 32 bits|start|kind=verbatim&count=1&body={"code":0,"desc":"ok","vip_level":2147483648,"expired_datetime":"2000-01-01"};kind=delay&delay_ms=4000|json decode failed|level!=|expiry!=到期日期：已过期
+a refusal, its desc shown|update|kind=verbatim&count=4&body=@update-a-refusal-its-desc-shown|同步失败: 账户已暂停
+a desc that is not UTF-8|update|kind=verbatim&count=4&body=@update-a-desc-that-is-not-utf-8|json decode failed
+a timeval beyond 32 bits|update|kind=verbatim&count=4&body=@update-a-timeval-beyond-32-bits|json decode failed|ip!=203.0.113.9
+a code beyond 32 bits|update|kind=verbatim&count=4&body=@update-a-code-beyond-32-bits|json decode failed|ip!=203.0.113.9
+a code that is a string|update|kind=verbatim&count=4&body=@update-a-code-that-is-a-string|json decode failed|ip!=203.0.113.9
+an ip that is a number|update|kind=verbatim&count=4&body=@update-an-ip-that-is-a-number|json decode failed|ip!=203
+a body that is an array|update|kind=verbatim&count=4&body=@update-a-body-that-is-an-array|json decode failed|ip!=203.0.113.9
+a desc that is null|update|kind=verbatim&count=4&body=@update-a-desc-that-is-null|json decode failed|ip!=203.0.113.9
+an ip that is null|update|kind=verbatim&count=4&body=@update-ip-null|json decode failed
+a timeval that is null|update|kind=verbatim&count=4&body=@update-a-timeval-that-is-null|json decode failed|ip!=203.0.113.9
+markup characters in ip|update|kind=verbatim&count=4&body=@update-markup-characters-in-ip|同步成功|ip=<b>1.2.3.4</b> & 'x' "y"
+markup characters in a refusal's desc|update|kind=verbatim&count=4&body=@update-markup-characters-in-a-refusals-desc|同步失败: <b>paused</b> & <i>x</i>|
+markup characters in expired_datetime|start|kind=verbatim&count=1&body=@account-markup-characters-in-expired-datetime|同步成功|expiry=到期日期：2099-12-31 <i>&'"</i>|level=服务级别：VIP2
+an account reply with a level beyond 32 bits|start|kind=verbatim&count=1&body=@account-an-account-reply-with-a-level-beyond-32-bits;kind=delay&delay_ms=4000|json decode failed|level!=|expiry!=到期日期：已过期
 EOF
 }
 
@@ -162,19 +163,6 @@ same_host() {
     [ "$(updates_since_mark | wc -l)" -ge 2 ] && ! updates_since_mark | grep -q -v "^$first "
 }
 
-bytes() { # TEXT: TEXT with each \xHH written as that byte
-    text_left=$1
-    out=
-    while case $text_left in *'\x'??*) true ;; *) false ;; esac; do
-        out=$out${text_left%%'\x'*}
-        text_left=${text_left#*'\x'}
-        code=$(printf '%.2s' "$text_left")
-        text_left=${text_left#??}
-        out=$out$(printf "\\$(printf '%03o' "0x$code")")
-    done
-    printf '%s' "$out$text_left"
-}
-
 inject() { # ORDERS: fault orders joined by ";" (see the table)
     orders_left=$1
     while [ -n "$orders_left" ]; do
@@ -187,7 +175,11 @@ inject() { # ORDERS: fault orders joined by ";" (see the table)
         esac
         case $order in
         *'&body='*)
-            curl -s -f -o /dev/null -G --data-urlencode "body=$(bytes "${order#*&body=}")" \
+            reply=$replies/${order#*&body=@}.json
+            # curl leaves out the name of an empty file's parameter; body= is still wanted.
+            body="body@$reply"
+            [ -s "$reply" ] || body="body="
+            curl -s -f -o /dev/null -G --data-urlencode "$body" \
                 "$service/standin/fault?${order%%&body=*}" || return 1
             ;;
         *) curl -s -f -o /dev/null "$service/standin/fault?$order" || return 1 ;;

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The program with a worker under random faults for a while, inside with-desktop.sh:
 #   soak.sh MORVEX STANDIN [SECONDS [SEED]]
+# MORVEX_PROCESS_COST names the benchmarks' /proc sampler (process_cost), which takes the samples.
 # SECONDS (at least 120; default 150) counts from the program's start; scripts/soak runs 600.
 # The seed of the faults is printed, and given again repeats the same sequence of fault orders.
 #
@@ -32,6 +33,7 @@
 set -u
 . "$(dirname "$0")/desktop-lib.sh"
 seconds=${3:-150}
+process_cost=${MORVEX_PROCESS_COST:?the /proc sampler process_cost is needed}
 seed=${4:-$(($(od -An -N4 -tu4 /dev/urandom) % 1000000))}
 [ "$seconds" -ge 120 ] || { echo "a soak needs at least 120 seconds" >&2; exit 2; }
 echo "soak of $seconds s, seed $seed"
@@ -77,11 +79,8 @@ echo "seconds,rss_kb,anon_kb,fds,threads" >"$samples"
 while kill -0 "$pid" 2>/dev/null; do
     elapsed=$(($(now_ms) - started))
     [ "$elapsed" -le $((seconds * 1000)) ] || break
-    memory=$(awk '/^VmRSS:/ { rss = $2 } /^RssAnon:/ { anon = $2 } END { print rss "," anon }' \
-        "/proc/$pid/status" 2>/dev/null)
-    fds=$(ls "/proc/$pid/fd" 2>/dev/null | wc -l)
-    threads=$(ls "/proc/$pid/task" 2>/dev/null | wc -l)
-    echo "$(seconds_of "$elapsed"),$memory,$fds,$threads" >>"$samples"
+    holding=$("$process_cost" --holding "$pid") || break
+    echo "$(seconds_of "$elapsed"),$holding" >>"$samples"
     sleep 2
 done
 check "the program runs to the end" kill -0 "$pid"

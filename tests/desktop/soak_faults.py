@@ -12,6 +12,7 @@ time with normal answers in between. Prints each order, one a line.
 A step is complete when the stand-in's log shows all its faults served. Should a fault for one
 host wait while the program asks the other one, a one-off dropped connection moves it over."""
 import json
+import pathlib
 import random
 import sys
 import time
@@ -26,16 +27,24 @@ SUCCEEDED = "同步成功"
 FAILED = "同步失败: "
 DECODE_FAILED = "json decode failed"
 
-# Verbatim bodies (status 200) and the outcome of a round that ends with one. Each one that
-# succeeds keeps the one-second interval, as the account's own answers do.
+# Verbatim bodies (status 200), by their file in tests/fixtures/replies, and the outcome of a
+# round that ends with one. Each one that succeeds keeps the one-second interval, as the account's
+# own answers do.
+REPLIES = pathlib.Path(__file__).resolve().parent.parent / "fixtures" / "replies"
+
+
+def reply(name):
+    return (REPLIES / (name + ".json")).read_text(encoding="utf-8")
+
+
 VERBATIM = {
-    '{"code":0,"desc":"ok","ip":"192.0.2.7","timeval":1}': SUCCEEDED,
-    '{"code":0,"desc":"no address","timeval":1}': SUCCEEDED,
-    '{"code":0,"desc":"ok","ip":"<b>&amp;</b>","timeval":1}': SUCCEEDED,
-    '{"code":-1,"desc":"param error: soak"}': FAILED + "请检查TOKEN、域名是否输入正确",
-    '{"code":-2,"desc":"service busy"}': FAILED + "service busy",
-    '{"code":0,"desc":"cut short","ip":"192.0.2.8"': DECODE_FAILED,
-    '{"code":"zero","desc":"wrong type"}': DECODE_FAILED,
+    reply("update-soak-success"): SUCCEEDED,
+    reply("update-soak-no-address"): SUCCEEDED,
+    reply("update-soak-ip-with-entity"): SUCCEEDED,
+    reply("update-soak-param-error"): FAILED + "请检查TOKEN、域名是否输入正确",
+    reply("update-soak-busy"): FAILED + "service busy",
+    reply("update-soak-cut-short"): DECODE_FAILED,
+    reply("update-soak-code-wrong-type"): DECODE_FAILED,
 }
 
 # The program gives up on a transfer after this long.

@@ -1,4 +1,5 @@
 // The morvex-standin program as a user or a benchmark script runs it.
+#include "TemporaryFile.h"
 #include "standin/StandInService.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ extern char** environ;
 
 namespace {
 
+using morvex::testing::TemporaryFile;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -177,12 +179,9 @@ TEST(StandInProgramTest, ServesLogsEachRequestAndStopsOnSigterm) {
 }
 
 TEST(StandInProgramTest, QuietRunServesAccountsFromFileAndStopsOnSigint) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("standin-program-test-" + std::to_string(::getpid()) + ".json");
-    std::ofstream(path) << R"({"accounts": [{"token": "file-token", "vip_level": 2}]})";
-    Program program({"--quiet", "--accounts", path.string(), "--listen", "127.0.0.1:0"});
+    const TemporaryFile file(R"({"accounts": [{"token": "file-token", "vip_level": 2}]})");
+    Program program({"--quiet", "--accounts", file.Path(), "--listen", "127.0.0.1:0"});
     const auto endpoint = ListeningOn(program.ReadLine());
-    std::filesystem::remove(path);
     ASSERT_TRUE(endpoint);
 
     httplib::Client client(endpoint->address, endpoint->port);

@@ -3,7 +3,9 @@
 #include "RecordingDebugSink.h"
 #include "RecordingDisplay.h"
 #include "RecordingWindow.h"
+#include "SteppedClock.h"
 #include "TwoHostFixture.h"
+#include "WaitUntil.h"
 #include "service/ControlIds.h"
 
 #include <gtest/gtest.h>
@@ -22,17 +24,6 @@ using standin::Fault;
 using standin::FaultKind;
 
 const std::string kHost = kTestHost;
-
-bool WaitUntil(const std::function<bool()>& done, Clock::duration limit = 20s) {
-    const auto end = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 bool IsUpdate(const standin::RequestRecord& record) {
     return record.path.starts_with("/api/dyndns/v2/update");
@@ -61,6 +52,8 @@ std::vector<std::string> WorkerLines(const RecordingDebugSink& sink) {
     return lines;
 }
 
+using Times = std::vector<SteppedClock::Span>;
+
 class UpdateControllerTest : public TwoHostFixture {
 protected:
     void SetUp() override {
@@ -80,35 +73,47 @@ protected:
         return updates;
     }
 
-    bool WaitForUpdates(std::size_t count, Clock::duration limit = 20s) {
+    bool WaitForUpdates(std::size_t count, std::chrono::milliseconds limit = 20s) {
         return WaitUntil([&] { return Updates().size() >= count; }, limit);
+    }
+
+    // Lets the stepped clock run `span` from now with `controller` started, then stops it: the
+    // worker has then done all it had to do up to there.
+    void RunFor(UpdateController& controller, SteppedClock::Span span) {
+        m_clock.RunFor(span);
+        controller.OnBnClickedStart();
+        ASSERT_TRUE(WaitUntil([&] { return m_clock.Stalled(); }));
+        controller.OnBnClickedStop();
     }
 
     RecordingDebugSink m_sink;
     RecordingDisplay m_display;
     RecordingWindow m_window;
+    // Its count is the updates begun, from the worker's own line before each.
+    SteppedClock m_clock{[this] {
+        const auto lines = m_sink.Lines();
+        return static_cast<std::size_t>(
+            std::count(lines.begin(), lines.end(), "UpdateDynDNS ... "));
+    }};
     UpdateController m_controller{m_window, m_window, m_display};
+    UpdateController m_stepped{m_window, m_window, m_display, m_clock};
 };
 
 TEST_F(UpdateControllerTest, QueryFirstThenUpdateAtOnceThenAtTheServicesInterval) {
-    m_controller.OnBnClickedStart();
+    RunFor(m_stepped, 3500ms);
     EXPECT_EQ(m_window.m_stored,
               (std::vector<std::string>{"token=" + kFastToken, "hostname=" + kHost}));
-    EXPECT_EQ(m_window.m_running, std::vector<bool>{true});
-    ASSERT_TRUE(WaitForUpdates(4));
-    m_controller.OnBnClickedStop();
 
     const auto requests = m_service.Requests();
-    ASSERT_GE(requests.size(), 5U);
+    ASSERT_EQ(requests.size(), 5U);
     EXPECT_FALSE(IsUpdate(requests[0])) << requests[0].path;
-    EXPECT_LT(requests[1].received - requests[0].received, 500ms);
-    const auto updates = Updates();
-    for (std::size_t i = 1; i < updates.size(); ++i) {
-        const auto gap = updates[i].received - updates[i - 1].received;
-        EXPECT_GT(gap, 900ms) << i;
-        EXPECT_LT(gap, 1600ms) << i;
+    EXPECT_EQ(m_clock.CountTimes(), (Times{0ms, 1000ms, 2000ms, 3000ms}));
+    // The desktop worker waits in slices of half a second, so that a Stop is seen soon.
+    for (const auto& [from, until] : m_clock.Waits()) {
+        EXPECT_EQ(until - from, 500ms) << from.count();
     }
-    EXPECT_EQ(m_controller.PollInterval(), 1);
+    const auto updates = Updates();
+    EXPECT_EQ(m_stepped.PollInterval(), 1);
     EXPECT_EQ(m_window.m_running, (std::vector<bool>{true, false}));
 
     std::vector<std::string> expected(updates.size(), "UpdateDynDNS ... ");
@@ -119,27 +124,30 @@ TEST_F(UpdateControllerTest, QueryFirstThenUpdateAtOnceThenAtTheServicesInterval
               static_cast<long>(updates.size()));
 }
 
+// The real clock and sleep keep the same schedule, within what a busy machine allows.
+TEST_F(UpdateControllerTest, OnTheSteadyClockUpdatesComeAtTheServicesInterval) {
+    m_controller.OnBnClickedStart();
+    ASSERT_TRUE(WaitForUpdates(2));
+    m_controller.OnBnClickedStop();
+    const auto updates = Updates();
+    EXPECT_GE(updates[1].received - updates[0].received, 900ms);
+}
+
 TEST_F(UpdateControllerTest, IntervalIsKeptAcrossStopAndStartAndAFailedUpdateKeepsIt) {
     m_window.m_tokenField = kTwoSecondToken;
-    m_controller.OnBnClickedStart();
-    ASSERT_TRUE(WaitForUpdates(1));
-    ASSERT_TRUE(WaitUntil([&] { return m_controller.PollInterval() == 2; }));
-    m_controller.OnBnClickedStop();
-    EXPECT_EQ(m_controller.PollInterval(), 2);
+    RunFor(m_stepped, 0ms);
+    EXPECT_EQ(Updates().size(), 1U);
+    EXPECT_EQ(m_stepped.PollInterval(), 2);
 
     // The next worker's query and first update fail; its second update must come after the
     // interval kept from before (2 s), not after 30 s.
     m_service.ClearRequests();
     m_display.Clear();
+    m_clock.Restart();
     m_service.InjectFault({.kind = FaultKind::Status, .status = 500}, 2);
-    m_controller.OnBnClickedStart();
-    ASSERT_TRUE(WaitForUpdates(2, 10s));
-    m_controller.OnBnClickedStop();
+    RunFor(m_stepped, 2500ms);
 
-    const auto updates = Updates();
-    const auto gap = updates[1].received - updates[0].received;
-    EXPECT_GT(gap, 1800ms);
-    EXPECT_LT(gap, 2800ms);
+    EXPECT_EQ(m_clock.CountTimes(), (Times{0ms, 2000ms}));
     EXPECT_EQ(StatusTexts(m_display),
               (std::vector<std::string>{"请求失败: http response error 500",
                                         "同步失败: http response error 500", "同步成功"}));
@@ -157,17 +165,13 @@ TEST_F(UpdateControllerTest, IntervalOfZeroOrLessLeavesASecondBetweenUpdates) {
             {.kind = FaultKind::Verbatim,
              .body = R"({"code":0,"desc":"ok","timeval":)" + std::to_string(timeval) + "}"});
         m_service.InjectFault({.kind = FaultKind::Status, .status = 500}, 50);
-        m_controller.OnBnClickedStart();
-        ASSERT_TRUE(WaitForUpdates(4)) << timeval;
-        m_controller.OnBnClickedStop();
+        m_clock.Restart();
+        RunFor(m_stepped, 3500ms);
         m_service.ClearFaults();
 
-        const auto updates = Updates();
-        for (std::size_t i = 1; i < updates.size(); ++i) {
-            EXPECT_GE(updates[i].received - updates[i - 1].received, 900ms)
-                << "timeval " << timeval << ", update " << i;
-        }
-        EXPECT_EQ(m_controller.PollInterval(), timeval);
+        EXPECT_EQ(m_clock.CountTimes(), (Times{0ms, 1000ms, 2000ms, 3000ms}))
+            << "timeval " << timeval;
+        EXPECT_EQ(m_stepped.PollInterval(), timeval);
     }
 }
 
@@ -291,21 +295,19 @@ TEST_F(UpdateControllerTest, HourlyQueryRunsOnTheCallingThread) {
 
 // The daemon's worker waits for its next update in one piece: it keeps the same schedule, and a
 // Stop wakes it at once instead of at the next update 30 s later.
-TEST_F(UpdateControllerTest, WaitingUntilDueKeepsTheScheduleAndStopWakesTheWorker) {
+TEST_F(UpdateControllerTest, WaitingUntilDueKeepsTheSchedule) {
+    DisplayReport report(m_display);
+    UpdateController controller(m_window, m_window, report, WorkerWait::kUntilDue, m_clock);
+    RunFor(controller, 3500ms);
+    EXPECT_EQ(m_clock.CountTimes(), (Times{0ms, 1000ms, 2000ms, 3000ms}));
+    EXPECT_EQ(m_clock.Waits(), (std::vector<std::pair<SteppedClock::Span, SteppedClock::Span>>{
+                                   {0ms, 1000ms}, {1000ms, 2000ms}, {2000ms, 3000ms}}));
+    EXPECT_EQ(controller.PollInterval(), 1);
+}
+
+TEST_F(UpdateControllerTest, WaitingUntilDueStopWakesTheWorker) {
     DisplayReport report(m_display);
     UpdateController controller(m_window, m_window, report, WorkerWait::kUntilDue);
-    controller.OnBnClickedStart();
-    ASSERT_TRUE(WaitForUpdates(4));
-    controller.OnBnClickedStop();
-    const auto updates = Updates();
-    for (std::size_t i = 1; i < updates.size(); ++i) {
-        const auto gap = updates[i].received - updates[i - 1].received;
-        EXPECT_GT(gap, 900ms) << i;
-        EXPECT_LT(gap, 1600ms) << i;
-    }
-    EXPECT_EQ(controller.PollInterval(), 1);
-
-    m_service.ClearRequests();
     m_window.m_tokenField = kSlowToken;
     controller.OnBnClickedStart();
     ASSERT_TRUE(WaitForUpdates(1));

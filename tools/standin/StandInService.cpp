@@ -7,6 +7,8 @@
 #include "standin/FaultResponses.h"
 #include "standin/HomePage.h"
 #include "standin/RequestLog.h"
+#include "standin/RequestLogText.h"
+#include "standin/RequestRecorder.h"
 #include "standin/StopSignal.h"
 
 #include <httplib.h>
@@ -38,17 +40,6 @@ constexpr time_t kKeepAliveSeconds = 1;
 constexpr std::size_t kWorkersPerListener = 16;
 constexpr std::chrono::seconds kStartTimeout{10};
 
-// The record of the request a worker thread is serving. httplib gives no place to keep it in the
-// request, and each worker serves one request at a time. A record gets its status before the
-// answer is written, so a client never sees an answer whose record is not final yet.
-struct PendingRecord {
-    const void* owner = nullptr;
-    bool control = false;  // control requests have no record
-    RequestLog::Id id = 0; // 0: none yet (httplib refused the request before routing it)
-    bool finished = false;
-};
-thread_local PendingRecord t_pending;
-
 std::string ListenerName(const Endpoint& endpoint) {
     return endpoint.address + ":" + std::to_string(endpoint.port);
 }
@@ -78,11 +69,6 @@ void Configure(httplib::Server& server) {
     });
 }
 
-RequestRecord NewRecord(const Request& req, const std::string& listener, int status) {
-    return {std::chrono::steady_clock::now(), std::chrono::system_clock::now(), listener,
-            MaskToken(req.target), status};
-}
-
 } // namespace
 
 struct StandInService::Impl {
@@ -97,9 +83,6 @@ struct StandInService::Impl {
 
     Endpoint Listen(const Endpoint& endpoint);
     void Route(Listener& listener);
-    void BeginRecord(const Request& req, const std::string& listener);
-    void FinishRecord(const Request& req, int status, const std::string& listener,
-                      std::string answer = {});
     void ServeApi(ApiKind kind, const Request& req, Response& res, const std::string& listener);
     void ServeNicUpdate(const Request& req, Response& res, const std::string& listener);
     void ServeFaultOrder(const Request& req, Response& res);
@@ -112,6 +95,8 @@ struct StandInService::Impl {
     FaultQueue m_faults;
     RequestLog m_log;
     NicUpdates m_nicUpdates;
+    RequestRecorder m_recorder{m_mutex, m_log,
+                               [this](const RequestRecord& record) { Notify(record); }};
 
     std::mutex m_observerMutex; // also keeps observer calls from overlapping
     RequestObserver m_observer;
@@ -161,21 +146,7 @@ void StandInService::Impl::Route(Listener& listener) {
         return pool.release(); // httplib takes ownership
     };
 
-    server.set_pre_routing_handler([this, name](const Request& req, Response&) {
-        BeginRecord(req, name);
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    // httplib calls this before writing any answer of status 400 or more, its own ones too.
-    server.set_error_handler(
-        httplib::Server::HandlerWithResponse([this, name](const Request& req, Response& res) {
-            FinishRecord(req, res.status, name);
-            return httplib::Server::HandlerResponse::Unhandled;
-        }));
-    // Called after writing: only a fallback for answers no other hook has recorded.
-    server.set_logger([this, name](const Request& req, const Response& res) {
-        FinishRecord(req, res.status, name);
-        t_pending = PendingRecord{};
-    });
+    m_recorder.Attach(server, name);
 
     server.Get(std::string(kUpdatePath), [this, name](const Request& req, Response& res) {
         ServeApi(ApiKind::Update, req, res, name);
@@ -186,13 +157,13 @@ void StandInService::Impl::Route(Listener& listener) {
     // The dyndns2-style endpoints take no faults: they serve other clients, for comparison.
     server.Get(std::string(kCheckIpPath), [this, name](const Request& req, Response& res) {
         res.set_content(CheckIpPage(req.remote_addr), "text/html");
-        FinishRecord(req, 200, name);
+        m_recorder.Finish(req, 200, name);
     });
     server.Get(std::string(kNicUpdatePath),
                [this, name](const Request& req, Response& res) { ServeNicUpdate(req, res, name); });
     server.Get("/", [this, name](const Request& req, Response& res) {
         res.set_content(HomePage(m_accounts), "text/html; charset=utf-8");
-        FinishRecord(req, 200, name);
+        m_recorder.Finish(req, 200, name);
     });
 
     server.Get("/standin/fault",
@@ -215,42 +186,6 @@ void StandInService::Impl::Route(Listener& listener) {
     });
 }
 
-void StandInService::Impl::BeginRecord(const Request& req, const std::string& listener) {
-    t_pending = PendingRecord{this};
-    if (req.path.starts_with(kControlPrefix)) {
-        t_pending.control = true;
-        return;
-    }
-    RequestRecord record = NewRecord(req, listener, 0);
-    const std::lock_guard lock(m_mutex);
-    t_pending.id = m_log.Add(std::move(record));
-}
-
-void StandInService::Impl::FinishRecord(const Request& req, int status, const std::string& listener,
-                                        std::string answer) {
-    if (t_pending.owner != this) {
-        t_pending = PendingRecord{this};
-    }
-    if (t_pending.control || t_pending.finished) {
-        return;
-    }
-    t_pending.finished = true;
-    std::optional<RequestRecord> finished;
-    {
-        const std::lock_guard lock(m_mutex);
-        if (t_pending.id != 0) {
-            finished = m_log.Finish(t_pending.id, status, std::move(answer));
-        } else {
-            finished = NewRecord(req, listener, status);
-            finished->answer = std::move(answer);
-            m_log.Add(*finished);
-        }
-    }
-    if (finished) {
-        Notify(*finished);
-    }
-}
-
 void StandInService::Impl::ServeApi(ApiKind kind, const Request& req, Response& res,
                                     const std::string& listener) {
     const std::string token = req.get_param_value("token");
@@ -260,17 +195,17 @@ void StandInService::Impl::ServeApi(ApiKind kind, const Request& req, Response& 
     {
         const std::lock_guard lock(m_mutex);
         fault = m_faults.Take(listener);
-        if (fault && t_pending.id != 0) {
-            m_log.NoteFault(t_pending.id, *fault);
+        if (fault) {
+            m_recorder.NoteFault(*fault);
         }
     }
     const bool inFull = AnswersInFull(fault);
     if (!inFull) {
-        FinishRecord(req, 0, listener);
+        m_recorder.Finish(req, 0, listener);
     }
     Respond(fault, std::move(body), res, m_stop);
     if (inFull) {
-        FinishRecord(req, res.status == -1 ? 200 : res.status, listener);
+        m_recorder.Finish(req, res.status == -1 ? 200 : res.status, listener);
     }
 }
 
@@ -290,7 +225,7 @@ void StandInService::Impl::ServeNicUpdate(const Request& req, Response& res,
         answer = m_nicUpdates.Answer(m_accounts, query);
     }
     res.set_content(answer, "text/plain");
-    FinishRecord(req, 200, listener, std::move(answer));
+    m_recorder.Finish(req, 200, listener, std::move(answer));
 }
 
 void StandInService::Impl::ServeFaultOrder(const Request& req, Response& res) {

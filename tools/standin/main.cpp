@@ -1,7 +1,7 @@
 // morvex-standin: the stand-in service as a program, for manual runs, whole-program tests and
 // benchmarks. Stops on SIGINT or SIGTERM.
 #include "standin/CommandLine.h"
-#include "standin/ControlRequests.h"
+#include "standin/RequestLogText.h"
 #include "standin/StandInService.h"
 
 #include <pthread.h>

@@ -1,5 +1,6 @@
 #include "app/SettingsStore.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QVariant>
 
@@ -29,11 +30,18 @@ std::string FileProblem(const QSettings& settings) {
 SettingsStore::SettingsStore(std::string_view applicationName)
     : m_applicationName(ToQString(applicationName)), m_secrets(applicationName) {}
 
+SettingsStore::SettingsStore(std::string_view applicationName,
+                             const std::filesystem::path& filePath)
+    : m_applicationName(ToQString(applicationName)),
+      m_filePath(QFile::decodeName(filePath.c_str())), m_secrets(applicationName) {}
+
 std::unique_ptr<QSettings> SettingsStore::Open() const {
     // A fresh object per call: it reads the file as it is now and reports only this call's errors.
-    auto settings =
-        std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                    QString::fromUtf8(kSettingsOrganisation), m_applicationName);
+    auto settings = m_filePath.isEmpty()
+                        ? std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                      QString::fromUtf8(kSettingsOrganisation),
+                                                      m_applicationName)
+                        : std::make_unique<QSettings>(m_filePath, QSettings::NativeFormat);
     // QSettings reads each group when it is first used; read them all now, so that status() tells
     // of a line it cannot read anywhere in the file.
     settings->allKeys();

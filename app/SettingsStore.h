@@ -3,6 +3,7 @@
 #include "app/SecretStore.h"
 
 #include <QString>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,9 +17,10 @@ inline constexpr const char* kSettingsOrganisation = "Local AppWizard-Generated 
 inline constexpr std::string_view kProtectedTokenMarker = "(kept in the desktop keyring)";
 
 // The program's settings for one application name: entries `token`, `hostname` and `auto_run` in
-// the group `morvex` of the user's settings file, "Local AppWizard-Generated Applications/<name>"
-// (on Linux $XDG_CONFIG_HOME/Local AppWizard-Generated Applications/<name>.conf). The token itself
-// is kept in the desktop keyring under the same name; the file only marks that it is there.
+// the group `morvex` of a settings file, by default the user's one, "Local AppWizard-Generated
+// Applications/<name>" (on Linux $XDG_CONFIG_HOME/Local AppWizard-Generated Applications/
+// <name>.conf). The token itself is kept in the desktop keyring under the application name; the
+// file only marks that it is there.
 //
 // A missing entry reads as empty. Every write is on disk before the call returns, and replaces the
 // file as a whole. On false, `error` says in a sentence for the user what went wrong; the reads
@@ -26,7 +28,11 @@ inline constexpr std::string_view kProtectedTokenMarker = "(kept in the desktop 
 // the Qt application object (the keyring is asked through its event loop).
 class SettingsStore {
 public:
+    // The user's settings file for `applicationName`.
     explicit SettingsStore(std::string_view applicationName);
+    // The settings file at `filePath`, in the same format; the token still goes to the keyring
+    // under `applicationName`.
+    SettingsStore(std::string_view applicationName, const std::filesystem::path& filePath);
 
     // The token: the one in the keyring when the entry holds the marker, else the entry's text as
     // it stands (a plain token, which the next WriteToken replaces by the protected form). Empty
@@ -57,6 +63,7 @@ private:
     bool WriteValue(const char* key, const QVariant& value, std::string& error);
 
     QString m_applicationName;
+    QString m_filePath; // empty: the user's settings file
     SecretStore m_secrets;
     bool m_tokenUnread = false;
 };

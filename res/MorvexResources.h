@@ -2,10 +2,10 @@
 
 namespace morvex {
 
-// Makes the program's images available under :/morvex (icons/morvex-16.png ... -64.png,
-// icons/tray-16.png ... -32.png, images/start.png, images/stop.png, images/logo.png). They live in
-// a static library, whose registration the linker would drop unless something calls it: call this
-// once before the first image is loaded. Later calls do nothing.
+// The program's images under :/morvex (icons/morvex-16.png ... -128.png, icons/tray-16.png ...
+// -64.png, images/start.png, images/stop.png, images/logo.png) register themselves when a program
+// that links morvex_resources starts. This call does nothing; it stays for the callers that still
+// make it, so that they build unchanged.
 void InitMorvexResources();
 
 } // namespace morvex

@@ -7,10 +7,11 @@
 #include "app/SettingsStore.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CTransparentStatic.h"
-#include "ui/DialogUnits.h"
+#include "ui/DialogControls.h"
 #include "ui/DisplayBridge.h"
 #include "ui/LogoAccessible.h"
 #include "ui/MainDialogTemplate.h"
+#include "ui/ProgramIcon.h"
 #include "ui/TrayIcon.h"
 #include "ui/markup/MarkupStatic.h"
 
@@ -40,23 +41,12 @@ std::string ToNarrow(const QString& text) {
     return text.toLocal8Bit().toStdString();
 }
 
-QFont DialogFont() {
-    QFont font(QString::fromLatin1(MainDialogTemplate::kFontFamily),
-               MainDialogTemplate::kFontPointSize);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
-
 } // namespace
 
 CselvarinDlg::CselvarinDlg(SettingsStore& settings, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_settings(settings) {
-    for (const int size : {16, 24, 32, 48, 64, 128}) {
-        m_hIcon.addFile(QStringLiteral(":/morvex/icons/morvex-%1.png").arg(size));
-    }
-}
+      m_settings(settings), m_hIcon(ProgramIcon()) {}
 
 CselvarinDlg::~CselvarinDlg() = default;
 
@@ -72,81 +62,25 @@ int CselvarinDlg::DoModal() {
 }
 
 void CselvarinDlg::CreateControls() {
-    setFont(DialogFont());
-    setWindowTitle(QString::fromUtf8(MainDialogTemplate::kCaption));
-    const DialogUnits units(font());
-    resize(units.X(MainDialogTemplate::kWidth), units.Y(MainDialogTemplate::kHeight));
+    const DialogControls controls(*this, kMainDialog);
+    m_btnStart = controls.Get<QPushButton>(IDC_START);
+    m_btnStop = controls.Get<QPushButton>(IDC_STOP);
+    m_editToken = controls.Get<QLineEdit>(IDC_TOKEN);
+    m_editHostname = controls.Get<QLineEdit>(IDC_HOSTNAME);
+    m_grpConfig = controls.Get<QGroupBox>(IDC_CONFIG_GROUP);
+    m_stcPublicIp = controls.Get<MarkupStatic>(IDC_PUBLIC_IP);
+    m_stcLevel = controls.Get<MarkupStatic>(IDC_LEVEL);
+    m_stcExpiry = controls.Get<MarkupStatic>(IDC_EXPIRY);
+    m_stcStatus = controls.Get<QLabel>(IDC_STATUS);
+    m_logo = controls.Get<CTransparentStatic>(IDC_LOGO);
 
-    std::vector<QWidget*> groupBoxes;
-    for (const ControlTemplate& control : MainDialogTemplate::kControls) {
-        const QString text = QString::fromUtf8(control.text);
-        QWidget* widget = nullptr;
-        switch (control.kind) {
-        case ControlKind::PushButton: {
-            auto* button = new QPushButton(text, this);
-            (control.id == IDC_START ? m_btnStart : m_btnStop) = button;
-            widget = button;
-            break;
-        }
-        case ControlKind::Edit:
-        case ControlKind::PasswordEdit: {
-            auto* edit = new QLineEdit(this);
-            if (control.kind == ControlKind::PasswordEdit) {
-                edit->setEchoMode(QLineEdit::Password);
-                m_editToken = edit;
-            } else {
-                m_editHostname = edit;
-            }
-            // Enter in a field ends the window as OK does; Qt's dialog leaves it alone when no
-            // button is the default one.
-            edit->installEventFilter(this);
-            widget = edit;
-            break;
-        }
-        case ControlKind::GroupBox: {
-            auto* group = new QGroupBox(text, this);
-            if (control.id == IDC_CONFIG_GROUP) {
-                m_grpConfig = group;
-            }
-            groupBoxes.push_back(group);
-            widget = group;
-            break;
-        }
-        case ControlKind::Label:
-            widget = new QLabel(text, this);
-            break;
-        case ControlKind::Markup: {
-            auto* markup = new MarkupStatic(this);
-            // Until it has a text, the box shows what lies under it: the window or its frame.
-            markup->setAutoFillBackground(false);
-            (control.id == IDC_PUBLIC_IP ? m_stcPublicIp
-             : control.id == IDC_LEVEL   ? m_stcLevel
-                                         : m_stcExpiry) = markup;
-            widget = markup;
-            break;
-        }
-        case ControlKind::StatusLine:
-            m_stcStatus = new QLabel(this);
-            // The status line shows the service's own words: never read them as rich text.
-            m_stcStatus->setTextFormat(Qt::PlainText);
-            m_stcStatus->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-            widget = m_stcStatus;
-            break;
-        case ControlKind::Logo:
-            m_logo = new CTransparentStatic(this);
-            connect(m_logo, &CTransparentStatic::clicked, this, [this] { OnLogoClicked(); });
-            widget = m_logo;
-            break;
-        }
-        widget->setObjectName(QStringLiteral("control%1").arg(control.id));
-        widget->setGeometry(units.ToPixels(control.x, control.y, control.width, control.height));
+    // Enter in a field ends the window as OK does; Qt's dialog leaves it alone when no button is
+    // the default one.
+    for (QLineEdit* edit : {m_editToken, m_editHostname}) {
+        edit->installEventFilter(this);
     }
+    connect(m_logo, &CTransparentStatic::clicked, this, [this] { OnLogoClicked(); });
     NameControlsForScreenReaders();
-    // Frames lie under what they frame, and let clicks through to it.
-    for (QWidget* group : groupBoxes) {
-        group->lower();
-        group->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
 
     // A click held back by the gate counts only if its button is still enabled when it runs.
     connect(m_btnStart, &QPushButton::clicked, this, [this] {

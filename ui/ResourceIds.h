@@ -4,6 +4,9 @@
 
 namespace morvex {
 
+// The button that ends a box as accepted.
+inline constexpr int IDOK = 1;
+
 // The main window and its controls.
 inline constexpr int IDD_MAIN = 102;
 inline constexpr int IDC_TOKEN = 1001;

@@ -1,4 +1,3 @@
-#include "res/MorvexResources.h"
 #include "ui/CSelvarinApp.h"
 
 #include <QApplication>
@@ -22,6 +21,5 @@ int main(int argc, char** argv) {
     // The window hides into the tray when closed; only its end, or the tray's exit, ends the
     // program.
     QApplication::setQuitOnLastWindowClosed(false);
-    morvex::InitMorvexResources();
     return morvex::CSelvarinApp().InitInstance();
 }

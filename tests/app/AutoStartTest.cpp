@@ -135,6 +135,37 @@ TEST_F(AutoStart, RewrittenAtEveryCallAndAfterTheUserDeletedIt) {
     EXPECT_TRUE(Strays().empty());
 }
 
+// Folders the registration makes and the entry are the user's alone, whatever mode the entry had.
+TEST_F(AutoStart, NewFoldersAndTheEntryAreTheUsersAlone) {
+    const auto mode = [](const fs::path& path) { return fs::status(path).permissions(); };
+    Register();
+    EXPECT_EQ(mode(m_config), fs::perms::owner_all);
+    EXPECT_EQ(mode(Entry().parent_path()), fs::perms::owner_all);
+    EXPECT_EQ(mode(Entry()), fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::permissions(Entry(), fs::perms::owner_read | fs::perms::owner_write |
+                                 fs::perms::group_read | fs::perms::others_read);
+    Register();
+    EXPECT_EQ(mode(Entry()), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Nothing is written through an entry that is a link: a file of its own takes the link's place,
+// keeping the user's choice read through it, and what the link pointed at stays as it was.
+TEST_F(AutoStart, LinkedEntryIsReplacedAndWhatItPointedAtLeftAlone) {
+    const fs::path target = m_folder.Path() / "elsewhere.desktop";
+    const std::string targetText = "[Desktop Entry]\nExec=/elsewhere\nHidden=true\n";
+    WriteFile(target, targetText);
+    fs::create_directories(Entry().parent_path());
+    fs::create_symlink(target, Entry());
+
+    EXPECT_EQ(Register(), "RegSetValueExA  ok\n");
+    EXPECT_FALSE(fs::is_symlink(Entry()));
+    EXPECT_EQ(ReadFile(Entry()),
+              EntryText("\"" + HelperProgram().toStdString() + "\"", "Hidden=true\n"));
+    EXPECT_EQ(ReadFile(target), targetText);
+    EXPECT_TRUE(Strays().empty());
+}
+
 TEST_F(AutoStart, WithoutXdgConfigHomeTheEntryGoesUnderHome) {
     for (const char* config : {"", "relative/config"}) {
         QProcessEnvironment environment = m_environment;

@@ -2,8 +2,6 @@
 
 #include "AppTestSupport.h"
 
-#include <cstdlib>
-
 namespace morvex::testing {
 namespace {
 
@@ -15,10 +13,8 @@ std::string NewApplicationName() {
 } // namespace
 
 SettingsFixture::SettingsFixture()
-    : m_name(NewApplicationName()),
-      m_file(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) /
-             "Local AppWizard-Generated Applications" / (m_name + ".conf")),
-      m_store(m_name) {}
+    : m_name(NewApplicationName()), m_file(m_folder.Path() / "settings" / (m_name + ".conf")),
+      m_store(m_name, m_file) {}
 
 std::string SettingsFixture::Stored(const std::string& entry) const {
     const std::string text = ReadFile(m_file);

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -37,7 +38,7 @@ TEST_F(SettingsStoreTest, HostnameComesBackAsTyped) {
         std::string error;
         ASSERT_TRUE(m_store.WriteHostname(hostname, error)) << error;
         std::string read;
-        EXPECT_TRUE(SettingsStore(m_name).ReadHostname(read, error)) << error;
+        EXPECT_TRUE(Reopened().ReadHostname(read, error)) << error;
         EXPECT_EQ(read, hostname);
     }
     EXPECT_EQ(Stored("hostname"), "") << "an empty text is stored, not removed";
@@ -81,6 +82,14 @@ TEST_F(SettingsStoreTest, WriteReplacesTheFileAsAWhole) {
         EXPECT_EQ(item.path().string().find(m_name + ".conf."), std::string::npos)
             << "left behind: " << item.path();
     }
+}
+
+// Made on the application name alone, the store keeps the user's settings file for that name (the
+// test main gave this process an XDG_CONFIG_HOME of its own).
+TEST(SettingsStoreDefault, FileIsTheUsersOneForTheApplicationName) {
+    const fs::path expected = fs::path(std::getenv("XDG_CONFIG_HOME")) /
+                              "Local AppWizard-Generated Applications" / "morvex.conf";
+    EXPECT_EQ(SettingsStore("morvex").FilePath(), expected.string());
 }
 
 // A process that ends at once after the call, without any clean-up, has its value on disk; two

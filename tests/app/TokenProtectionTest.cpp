@@ -17,9 +17,10 @@ namespace fs = std::filesystem;
 
 const std::string kMarker(kProtectedTokenMarker);
 
-// Every folder a secret could have been written to: the home, the XDG folders, the keyring's files.
-std::vector<fs::path> PlacesOnDisk() {
-    std::vector<fs::path> places;
+// Every folder a secret could have been written to: the settings file's, the home, the XDG
+// folders, the keyring's files.
+std::vector<fs::path> PlacesOnDisk(const fs::path& settingsFolder) {
+    std::vector<fs::path> places{settingsFolder};
     for (const char* variable :
          {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         if (const char* value = std::getenv(variable)) {
@@ -47,7 +48,7 @@ protected:
 
     std::string ReadToken(bool& ok, std::string& error) const {
         std::string token = "not read";
-        ok = SettingsStore(m_name).ReadToken(token, error);
+        ok = Reopened().ReadToken(token, error);
         return token;
     }
 };
@@ -68,7 +69,8 @@ TEST_F(TokenWithKeyring, StoredTokenIsInTheKeyringAndOnlyTheMarkerOnDisk) {
         EXPECT_EQ(ReadToken(ok, error), token);
         EXPECT_TRUE(ok) << error;
         if (token.size() >= 8) {
-            EXPECT_EQ(FilesContaining(PlacesOnDisk(), token), std::vector<std::string>{});
+            EXPECT_EQ(FilesContaining(PlacesOnDisk(m_folder.Path()), token),
+                      std::vector<std::string>{});
         }
     }
 }
@@ -84,7 +86,8 @@ TEST_F(TokenWithKeyring, PlainTokenIsUsedAndReplacedAtTheNextStore) {
     EXPECT_EQ(Stored("token"), kMarker);
     EXPECT_EQ(Stored("hostname"), "home.example.net");
     EXPECT_EQ(KeyringLookup(m_name).out, "plain-secret-42");
-    EXPECT_EQ(FilesContaining(PlacesOnDisk(), "plain-secret-42"), std::vector<std::string>{});
+    EXPECT_EQ(FilesContaining(PlacesOnDisk(m_folder.Path()), "plain-secret-42"),
+              std::vector<std::string>{});
 }
 
 // As after the settings were copied to another machine: the marker is there, the token is not.
@@ -137,7 +140,8 @@ TEST_F(TokenWithoutSecretService, StoreFailsClearlyAndNothingIsWrittenInClear) {
         EXPECT_NE(error.find("not saved"), std::string::npos) << error;
         EXPECT_NE(error.find("keyring"), std::string::npos) << error;
         EXPECT_EQ(ReadFile(m_file), before) << "a failed store changed the settings";
-        EXPECT_EQ(FilesContaining(PlacesOnDisk(), "never-in-clear-7"), std::vector<std::string>{});
+        EXPECT_EQ(FilesContaining(PlacesOnDisk(m_folder.Path()), "never-in-clear-7"),
+                  std::vector<std::string>{});
     }
 }
 

@@ -61,7 +61,7 @@ TEST_F(MainDialogTest, ControlsStandWhereTheTemplateSaysAndStayWhenTheWindowIsRe
     EXPECT_EQ(dialog.size(), QSize(units.X(320), units.Y(162)));
 
     std::vector<QRect> before;
-    for (const ControlTemplate& control : MainDialogTemplate::kControls) {
+    for (const ControlTemplate& control : kMainDialog.controls) {
         if (control.id != 0) {
             const QRect expected =
                 units.ToPixels(control.x, control.y, control.width, control.height);
@@ -72,7 +72,7 @@ TEST_F(MainDialogTest, ControlsStandWhereTheTemplateSaysAndStayWhenTheWindowIsRe
     dialog.resize(dialog.width() + 150, dialog.height() + 90);
     QApplication::processEvents();
     std::size_t i = 0;
-    for (const ControlTemplate& control : MainDialogTemplate::kControls) {
+    for (const ControlTemplate& control : kMainDialog.controls) {
         if (control.id != 0) {
             EXPECT_EQ(Control<QWidget>(dialog, control.id)->geometry(), before[i++]) << control.id;
         }

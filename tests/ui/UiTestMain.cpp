@@ -1,7 +1,5 @@
 // The window tests run with a Qt application on the offscreen platform (set by CMake), a UTF-8
 // locale, the program's images, and a private session bus with a keyring (see CMakeLists.txt).
-#include "res/MorvexResources.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +7,5 @@
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const QApplication application(argc, argv);
-    morvex::InitMorvexResources();
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,3 @@
-#include "res/MorvexResources.h"
-
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -9,7 +7,6 @@ namespace morvex {
 namespace {
 
 TEST(MorvexResources, EveryImageLoadsAtItsSize) {
-    InitMorvexResources();
     struct Case {
         const char* path;
         QSize size;

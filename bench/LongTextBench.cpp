@@ -7,7 +7,6 @@
 #include "TableRows.h"
 #include "app/ApplicationName.h"
 #include "app/SettingsStore.h"
-#include "res/MorvexResources.h"
 #include "service/ControlIds.h"
 #include "service/ServiceClient.h"
 #include "ui/CselvarinDlg.h"
@@ -109,7 +108,6 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     const std::string only = argc > 3 ? argv[3] : "ip,status,expiry";
     QApplication application(argc, argv);
-    InitMorvexResources();
     const int table = dup(STDOUT_FILENO);
     {
         SettingsStore settings(ApplicationName());

@@ -1,7 +1,0 @@
-#include "res/MorvexResources.h"
-
-namespace morvex {
-
-void InitMorvexResources() {}
-
-} // namespace morvex

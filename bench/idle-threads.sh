@@ -28,15 +28,6 @@ process_cost=${5:-}
 work=$(mktemp -d "${TMPDIR:-/tmp}/morvex-idle-XXXXXX")
 log=$artifacts/bench-program.log
 . "$here/program-drive.sh"
-pid=
-standin_pid=
-cleanup() {
-    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
-    [ -z "$standin_pid" ] || kill "$standin_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
 unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 # join pairs lines only in the order sort put them; both compare bytes, and awk reads plain numbers.
 export LC_ALL=C

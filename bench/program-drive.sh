@@ -1,20 +1,24 @@
 # Driving the demo program on the private desktop, for the benchmark scripts (sourced): the
-# stand-in, the window, the close box, the first Start. Needs `work` (a scratch folder) and `log`.
+# stand-in, the window, the close box, the first Start. Needs `here` (the bench folder), `work` (a
+# scratch folder, removed at the end) and `log`; ends the program (`pid`) and the stand-in with the
+# script.
 
 title='morvex v2.0'
 service=http://127.0.0.1:8080
 
 note() { echo "${0##*/}: $*" >&2; }
 
-wait_until() { # SECONDS COMMAND...: true once the command succeeds, trying every 0.05 s
-    tries=$(($1 * 20))
-    shift
-    until "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.05
-    done
+. "$here/../tests/desktop/wait-until.sh"
+
+pid=
+standin_pid=
+cleanup() { # the program and the stand-in end with the script, and the scratch folder goes
+    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+    [ -z "$standin_pid" ] || kill "$standin_pid" 2>/dev/null || true
+    rm -rf "$work"
 }
+trap cleanup EXIT
+trap 'exit 1' INT TERM
 
 main_window() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1; }
 visible() { [ -n "$(main_window)" ]; }

@@ -24,15 +24,6 @@ settings="$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/morvex.conf"
 work=$(mktemp -d "${TMPDIR:-/tmp}/morvex-bench-XXXXXX")
 log=${MORVEX_ARTIFACTS:-$work}/bench-program.log
 
-pid=
-standin_pid=
-cleanup() {
-    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
-    [ -z "$standin_pid" ] || kill "$standin_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 # As on a desktop where no screen reader runs: Qt's accessibility bridge stays off.
 unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 

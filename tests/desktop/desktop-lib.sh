@@ -28,15 +28,7 @@ finish() { # SCENARIO: prints the count and fails the scenario if any check fail
     [ "$failed" -eq 0 ]
 }
 
-wait_until() { # SECONDS COMMAND...: true once the command succeeds, trying every 0.1 s
-    tries=$(($1 * 10))
-    shift
-    until "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
+. "$desktop_dir/wait-until.sh"
 
 start_standin() { # ACCOUNTS-JSON [OPTION...]: starts the stand-in with these accounts and options
     # (standin_pid) and waits until it answers at $service

@@ -19,16 +19,9 @@ artifacts=$(realpath "$artifacts")
 if [ -z "${MORVEXD_PACKAGE_INSIDE:-}" ]; then
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvexd-package-XXXXXX")
     trap 'rm -rf "$scratch"' EXIT
-    sources=()
-    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.sources /etc/apt/sources.list.d/*.list; do
-        [ -f "$file" ] && sources+=("$file")
-    done
     echo "daemon-install-test: making a clean Debian 12 root with the daemon's package"
-    mmdebstrap --variant=apt --mode=root --quiet \
-        --customize-hook="copy-in $deb /root" \
-        --customize-hook='chroot "$1" apt-get install -y --no-install-recommends -q /root/'"$(basename "$deb")" \
-        bookworm "$scratch/root" "${sources[@]}" >"$artifacts/daemon-mmdebstrap.log" 2>&1 ||
-        { tail -n 30 "$artifacts/daemon-mmdebstrap.log" >&2; echo "daemon-install-test: the root could not be made" >&2; exit 1; }
+    . "$(dirname "$0")/debian-root.sh"
+    make_debian_root daemon-install-test "$scratch/root" "$deb" "$artifacts/daemon-mmdebstrap.log"
     MORVEXD_PACKAGE_INSIDE=1 unshare --net --mount -- bash "$0" "$deb" "$standin" "$artifacts" \
         "$scratch/root"
     exit

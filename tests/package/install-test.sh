@@ -18,10 +18,6 @@ artifacts=$(realpath "$artifacts")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvex-package-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 root=$scratch/root
-sources=()
-for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.sources /etc/apt/sources.list.d/*.list; do
-    [ -f "$file" ] && sources+=("$file")
-done
 
 # A minimal Debian 12 with apt, and the package with what it depends on (its recommendations
 # left out, so that a dependency missing from the package shows). What the program's libraries
@@ -29,13 +25,10 @@ done
 # start the program from its launcher as a desktop's menu does, and the recommended font for the
 # Chinese texts, which apt brings by default, so that the screenshot can be read.
 echo "install-test: making a clean Debian 12 root with the package (takes a minute or two)"
-mmdebstrap --variant=apt --mode=root --quiet \
-    --customize-hook="copy-in $deb /root" \
-    --customize-hook='chroot "$1" apt-get install -y --no-install-recommends -q /root/'"$(basename "$deb")" \
+. "$here/debian-root.sh"
+make_debian_root install-test "$root" "$deb" "$artifacts/mmdebstrap.log" \
     --customize-hook='chroot "$1" ldd /usr/bin/morvex >"$1/root/ldd.txt"' \
-    --customize-hook='chroot "$1" apt-get install -y --no-install-recommends -q dbus-daemon dbus-bin gnome-keyring libglib2.0-bin fonts-wqy-microhei' \
-    bookworm "$root" "${sources[@]}" >"$artifacts/mmdebstrap.log" 2>&1 ||
-    { tail -n 30 "$artifacts/mmdebstrap.log" >&2; echo "install-test: the root could not be made" >&2; exit 1; }
+    --customize-hook='chroot "$1" apt-get install -y --no-install-recommends -q dbus-daemon dbus-bin gnome-keyring libglib2.0-bin fonts-wqy-microhei'
 cp "$root/root/ldd.txt" "$artifacts/ldd.txt"
 if grep -q "not found" "$artifacts/ldd.txt"; then
     echo "install-test: the package leaves libraries out:" >&2

@@ -76,15 +76,22 @@ def test_icon_menu_balloon_hide_and_restore(desktop, standin, programs, artifact
     assert program.wait_end() == 0
 
 
-@pytest.mark.accounts(ACCOUNTS)
-def test_exit_command_waits_at_most_five_seconds_for_a_hung_request(desktop, standin, programs,
-                                                                    first_start):
+def started_from_stored_settings(desktop, standin, programs):
+    """The program started with a token and host name stored, its icon in the tray and its first
+    update made."""
     needs_tray(desktop)
     store_settings(TOKEN, "home.example")
     program = programs.start()
     assert program.window() is not None
     assert desktop.tray.wait_for_icon()
     assert standin.wait_for_update()
+    return program
+
+
+@pytest.mark.accounts(ACCOUNTS)
+def test_exit_command_waits_at_most_five_seconds_for_a_hung_request(desktop, standin, programs,
+                                                                    first_start):
+    program = started_from_stored_settings(desktop, standin, programs)
     standin.fault(kind="hang", count=2)
     before = len(standin.requests())
     assert wait_until(10, lambda: len(standin.requests()) > before)
@@ -97,12 +104,7 @@ def test_exit_command_waits_at_most_five_seconds_for_a_hung_request(desktop, sta
 
 @pytest.mark.accounts(ACCOUNTS)
 def test_exit_command_with_no_worker_ends_at_once(desktop, standin, programs, first_start):
-    needs_tray(desktop)
-    store_settings(TOKEN, "home.example")
-    program = programs.start()
-    assert program.window() is not None
-    assert desktop.tray.wait_for_icon()
-    assert standin.wait_for_update()
+    program = started_from_stored_settings(desktop, standin, programs)
     program.press("stop")
     assert program.wait_for_field("start", "^enabled$")
     desktop.tray.menu("退出程序")

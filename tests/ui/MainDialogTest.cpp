@@ -53,20 +53,35 @@ TEST_F(MainDialogTest, FirstStartShowsEmptyFieldsTheFreeLevelAndStartOnly) {
     EXPECT_EQ(Control<QPushButton>(dialog, IDC_START)->iconSize(), QSize(24, 24));
 }
 
-TEST_F(MainDialogTest, ControlsStandWhereTheTemplateSaysAndStayWhenTheWindowIsResized) {
+TEST_F(MainDialogTest, ControlsStandWhereTheDescriptionSaysAndStayWhenTheWindowIsResized) {
     CselvarinDlg dialog(m_settings);
     dialog.OnInitDialog();
     dialog.show();
     const DialogUnits units(dialog.font());
     EXPECT_EQ(dialog.size(), QSize(units.X(320), units.Y(162)));
 
+    // Where the window's description puts some of the controls, in its units, written out here so
+    // that a wrong entry in the description shows.
+    struct Place {
+        int id;
+        int x, y, width, height;
+    };
+    const Place places[] = {
+        {IDC_START, 7, 113, 90, 25},      {IDC_STOP, 102, 114, 90, 24},
+        {IDC_TOKEN, 60, 18, 122, 14},     {IDC_HOSTNAME, 60, 45, 122, 14},
+        {IDC_PUBLIC_IP, 207, 21, 97, 64}, {IDC_STATUS, 7, 141, 306, 14},
+        {IDC_LOGO, 201, 105, 112, 33},
+    };
+    for (const Place& place : places) {
+        EXPECT_EQ(Control<QWidget>(dialog, place.id)->geometry(),
+                  units.ToPixels(place.x, place.y, place.width, place.height))
+            << place.id;
+    }
+
     std::vector<QRect> before;
     for (const ControlTemplate& control : kMainDialog.controls) {
         if (control.id != 0) {
-            const QRect expected =
-                units.ToPixels(control.x, control.y, control.width, control.height);
-            EXPECT_EQ(Control<QWidget>(dialog, control.id)->geometry(), expected) << control.id;
-            before.push_back(expected);
+            before.push_back(Control<QWidget>(dialog, control.id)->geometry());
         }
     }
     dialog.resize(dialog.width() + 150, dialog.height() + 90);

@@ -47,6 +47,11 @@ miss() {
 ok() {
     echo "check-hardening: ok: $*"
 }
+expect() { # TEXT OK MISS GREP-OPTION... PATTERN: ok when grep finds the pattern in the text
+    text=$1 found=$2 absent=$3
+    shift 3
+    if printf '%s\n' "$text" | grep -q "$@"; then ok "$found"; else miss "$absent"; fi
+}
 
 type=$(printf '%s\n' "$header" | sed -n 's/^ *Type: *\([A-Z]*\).*/\1/p')
 if [ "$type" = DYN ]; then
@@ -54,28 +59,18 @@ if [ "$type" = DYN ]; then
 else
     miss "PIE: the ELF type is ${type:-unknown}, not DYN"
 fi
-if printf '%s\n' "$dynamic" | grep -q '(FLAGS_1) .*Flags:.* PIE'; then
-    ok "PIE in DT_FLAGS_1"
-else
-    miss "PIE: no PIE flag in DT_FLAGS_1 (not linked with -pie)"
-fi
+expect "$dynamic" "PIE in DT_FLAGS_1" "PIE: no PIE flag in DT_FLAGS_1 (not linked with -pie)" \
+    '(FLAGS_1) .*Flags:.* PIE'
 
-if printf '%s\n' "$segments" | grep -q '^ *GNU_RELRO '; then
-    ok "GNU_RELRO segment"
-else
-    miss "RELRO: no GNU_RELRO segment (not linked with -z relro)"
-fi
-if printf '%s\n' "$dynamic" | grep -Eq '\(BIND_NOW\)|\(FLAGS\) .* BIND_NOW|\(FLAGS_1\) .*Flags:.* NOW'; then
-    ok "BIND_NOW"
-else
-    miss "full RELRO: symbols are bound lazily, no BIND_NOW (not linked with -z now)"
-fi
+expect "$segments" "GNU_RELRO segment" "RELRO: no GNU_RELRO segment (not linked with -z relro)" \
+    '^ *GNU_RELRO '
+expect "$dynamic" "BIND_NOW" \
+    "full RELRO: symbols are bound lazily, no BIND_NOW (not linked with -z now)" \
+    -E '\(BIND_NOW\)|\(FLAGS\) .* BIND_NOW|\(FLAGS_1\) .*Flags:.* NOW'
 
-if printf '%s\n' "$imports" | grep -qx '__stack_chk_fail'; then
-    ok "__stack_chk_fail imported"
-else
-    miss "the stack protector: __stack_chk_fail is not imported (not built with -fstack-protector-strong)"
-fi
+expect "$imports" "__stack_chk_fail imported" \
+    "the stack protector: __stack_chk_fail is not imported (not built with -fstack-protector-strong)" \
+    -x '__stack_chk_fail'
 
 checked=$(printf '%s\n' "$imports" | grep -x '__[a-z0-9_]*_chk' | grep -vx '__stack_chk_fail' |
     sort | paste -sd ' ' -)

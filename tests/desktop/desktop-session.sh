@@ -76,6 +76,16 @@ start_tray_host() {
     echo $! >"$XDG_RUNTIME_DIR/tray-host.pid"
 }
 
+# A StatusNotifierItem host from MORVEX_TRAY_HOST, once it has registered with the watcher, and the
+# notification daemon NAME, once it owns the notifications' bus name.
+start_sni_tray_and_notifications() { # NAME
+    start_tray_host
+    wait_for "the tray host" 300 sni_host_registered
+    "$1" >"$artifacts/$1.log" 2>&1 &
+    pids="$pids $!"
+    wait_for "$1" 100 bus_has org.freedesktop.Notifications
+}
+
 export MORVEX_TRAY_HOST=
 case "$kind" in
 x11-xembed)
@@ -95,11 +105,7 @@ x11-sni)
     pids="$pids $!"
     wait_for xfconfd 100 bus_has org.xfce.Xfconf
     MORVEX_TRAY_HOST="exec xfce4-panel --disable-wm-check"
-    start_tray_host
-    wait_for "the panel's tray" 300 sni_host_registered
-    dunst >"$artifacts/dunst.log" 2>&1 &
-    pids="$pids $!"
-    wait_for dunst 100 bus_has org.freedesktop.Notifications
+    start_sni_tray_and_notifications dunst
     ;;
 wayland-sni)
     unset DISPLAY
@@ -113,11 +119,7 @@ wayland-sni)
     SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | head -n 1)
     export SWAYSOCK
     MORVEX_TRAY_HOST="exec waybar -c '$here/waybar.json' -s '$here/waybar.css'"
-    start_tray_host
-    wait_for "waybar's tray" 300 sni_host_registered
-    mako >"$artifacts/mako.log" 2>&1 &
-    pids="$pids $!"
-    wait_for mako 100 bus_has org.freedesktop.Notifications
+    start_sni_tray_and_notifications mako
     ;;
 no-tray)
     start_x11

@@ -8,7 +8,8 @@ Reads the inline code, the code blocks and the relative links of each document (
 docs/*.md of SOURCE-DIR unless named) and fails, naming each, on:
 - a path of the repository that does not exist: one whose first folder is a folder of
   SOURCE-DIR (scripts/, bench/, tests/, tools/, res/, docs/, ...; build/ is the build tree and is
-  not checked). A placeholder part (TARGET, FILE, <kind>, ...) ends the path there; a part with
+  not checked), or a class's files named without their ending (service/HttpGet). A placeholder
+  part (TARGET, FILE, <kind>, ...) ends the path there; a part with
   `*` must match at least one file;
 - a preset that does not exist: `cmake --preset NAME` among the configure presets,
   `cmake --build --preset NAME` among the build presets, `ctest --preset NAME` among the test
@@ -96,7 +97,10 @@ class Repository:
         path = os.path.join(self.root, *kept)
         if "*" in path or "?" in path:
             return None if glob.glob(path) else reference
-        return None if os.path.exists(path) else reference
+        # A class named by its files without their ending (service/HttpGet: HttpGet.h, .cpp).
+        if os.path.exists(path) or glob.glob(glob.escape(path) + ".*"):
+            return None
+        return reference
 
     def paths_in(self, span):
         found = []

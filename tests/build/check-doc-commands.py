@@ -4,8 +4,8 @@
     check-doc-commands.py SOURCE-DIR [DOCUMENT...]
     check-doc-commands.py --expect SOURCE-DIR DOCUMENT
 
-Reads the inline code, the code blocks and the relative links of each document (README.md and
-docs/*.md of SOURCE-DIR unless named) and fails, naming each, on:
+Reads the inline code, the code blocks and the relative links of each document (README.md,
+CHANGELOG.md and docs/*.md of SOURCE-DIR unless named) and fails, naming each, on:
 - a path of the repository that does not exist: one whose first folder is a folder of
   SOURCE-DIR (scripts/, bench/, tests/, tools/, res/, docs/, ...; build/ is the build tree and is
   not checked), or a class's files named without their ending (service/HttpGet). A placeholder
@@ -164,8 +164,9 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 64
     repository = Repository(args[0])
-    documents = args[1:] or [os.path.join(args[0], "README.md")] + sorted(
-        glob.glob(os.path.join(args[0], "docs", "*.md")))
+    documents = args[1:] or [
+        os.path.join(args[0], name) for name in ("README.md", "CHANGELOG.md")
+    ] + sorted(glob.glob(os.path.join(args[0], "docs", "*.md")))
     status = 0
     if expect:
         with open(documents[0], encoding="utf-8") as file:

@@ -179,9 +179,20 @@ def main():
           f"rounds without it {missed[:5]}, lines left over {[line for _, line in shown[j:j + 3]]}")
     check("the status line ends with the last round's outcome",
           bool(rounds) and final_status[21:] == rounds[-1].text, final_status)
-    successes = sum(r.text == faults.SUCCEEDED for r in rounds)
-    check("the address box was set once per successful round",
-          len(announced["ip"]) == successes, f"{len(announced['ip'])} sets, {successes} rounds")
+    # The address box: set by each successful round that brings another address than the one it
+    # shows; the same address again leaves it as it is.
+    brought = []
+    for r, lines in zip(rounds, began):
+        if r.text == faults.SUCCEEDED and lines:
+            try:
+                address = json.loads(lines[0]).get("ip", "")
+            except ValueError:
+                address = None
+            if not brought or brought[-1] != address:
+                brought.append(address)
+    shown_addresses = [text for _, text in announced["ip"]]
+    check("the address box was set at each successful round that changed the address",
+          shown_addresses == brought, f"{shown_addresses[:6]} shown, {brought[:6]} brought")
     check("the window could always be read", not announced["error"], f"{announced['error'][:3]}")
 
     failovers = sum(len(r.attempts) == 2 for r in rounds)
@@ -195,7 +206,8 @@ def main():
           f"({failovers} asked both hosts, {both_failed} failed on both), "
           f"status changes {len(shown)} ({merged} rounds shared the line of the one before, "
           f"{sum(stale)} read late), "
-          f"successful rounds {successes}")
+          f"successful rounds {sum(r.text == faults.SUCCEEDED for r in rounds)}, "
+          f"address changes {len(brought)}")
     print("outcomes: " + "; ".join(f"{text} ×{count}" for text, count in
                                    sorted(outcomes.items(), key=lambda item: -item[1])))
     sys.exit(1 if failed else 0)

@@ -6,7 +6,9 @@ The baseline is made of the samples in the ten seconds up to FIRST-MINUTE-END, t
 samples in the last ten seconds up to END; both windows lie in times with no fault injected.
 Resident memory compares the medians of the two windows (a single sample may catch a reply in
 flight); descriptors and threads compare the values seen most often in each (a request in flight
-holds a socket for a moment). Prints the figures and one line per check; exits 1 when one fails."""
+holds a socket for a moment), and may not be more at the end: fewer is no leak (Qt ends its pooled
+painting threads after 30 s without work, and the address box paints only when its text changes).
+Prints the figures and one line per check; exits 1 when one fails."""
 import csv
 import statistics
 import sys
@@ -40,8 +42,8 @@ def main():
     failed = 0
     for name, ok in [(f"resident memory grows by less than {LIMIT_PERCENT:g} %",
                       growth < LIMIT_PERCENT),
-                     ("open file descriptors stay flat", fds[0] == fds[1]),
-                     ("threads stay flat", threads[0] == threads[1])]:
+                     ("open file descriptors do not grow", fds[1] <= fds[0]),
+                     ("threads do not grow", threads[1] <= threads[0])]:
         failed += 0 if ok else 1
         print(f"  {'ok' if ok else 'FAILED'} - {name}")
     print(f"VmRSS {rss_base / 1024:.2f} MB after the first minute, {rss_end / 1024:.2f} MB at the "

@@ -13,7 +13,7 @@
 #
 # Checks:
 # - resident memory at the end is less than 1 % above that at the end of the first minute, and
-#   descriptors and threads at the end equal those then (soak-resources.py says how the samples
+#   descriptors and threads at the end are no more than then (soak-resources.py says how the samples
 #   of each window are combined);
 # - the program is still running, and ends with Esc and exit code 0 afterwards;
 # - every update request of the stand-in's log has its outcome (soak-account.py): the log splits
@@ -28,7 +28,7 @@
 #     the round ended (watched through the accessibility bus by watch-status.py): one change per
 #     round, but where a round ended with the same text in the same second as the one before and
 #     so left the line as it was; no line is left over, and the last is the last round's outcome;
-#   - the address box was set once per successful round.
+#   - the address box was set by each successful round that changed the address, to it.
 # Artifacts: samples.csv, requests.json, announcements.log, faults.log, summary.txt.
 set -u
 . "$(dirname "$0")/desktop-lib.sh"
@@ -85,7 +85,7 @@ while kill -0 "$pid" 2>/dev/null; do
 done
 check "the program runs to the end" kill -0 "$pid"
 resources=$(/usr/bin/python3 "$desktop_dir/soak-resources.py" "$samples" 60 "$seconds")
-check "memory, descriptors and threads stay flat" test $? -eq 0
+check "memory, descriptors and threads do not grow" test $? -eq 0
 echo "$resources"
 
 # Stop ends the worker after its round; then every request has had its answer.

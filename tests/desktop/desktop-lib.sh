@@ -3,7 +3,8 @@
 # The stand-in service answers on 127.0.0.1:8080 and 127.0.0.2:8080, the program's demo hosts.
 morvex=$1
 standin=$2
-desktop_dir=$(cd "$(dirname "$0")" && pwd)
+# This folder; a scenario kept elsewhere names it before sourcing this file.
+desktop_dir=${desktop_dir:-$(cd "$(dirname "$0")" && pwd)}
 artifacts=$MORVEX_ARTIFACTS
 service=http://127.0.0.1:8080
 passed=0

@@ -5,7 +5,8 @@
 set -u
 root=$1
 set -- "$root/usr/bin/morvex" "$2"
-. "$(dirname "$0")/../desktop/desktop-lib.sh"
+desktop_dir=$(cd "$(dirname "$0")/../desktop" && pwd)
+. "$desktop_dir/desktop-lib.sh"
 
 home=$root/home/tester
 start_standin '{"accounts":[]}'

@@ -1,5 +1,7 @@
 #include "daemon/DaemonLog.h"
 
+#include "daemon/OneLine.h"
+
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <syslog.h>
@@ -31,22 +33,12 @@ bool StandardErrorIsTheJournal() {
 
 } // namespace
 
-std::string OneLine(std::string_view text) {
-    std::string line(text);
-    for (char& c : line) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f') {
-            c = ' ';
-        }
-    }
-    return line;
-}
-
 DaemonLog::DaemonLog() : m_journal(StandardErrorIsTheJournal()) {}
 
 void DaemonLog::Write(int priority, std::string_view message, const std::vector<LogField>& fields) {
     const std::lock_guard guard(m_mutex);
     if (m_journal) {
-        std::vector<std::string> texts{"MESSAGE=" + std::string(message),
+        std::vector<std::string> texts{"MESSAGE=" + OneLine(message),
                                        "PRIORITY=" + std::to_string(priority),
                                        "SYSLOG_IDENTIFIER=morvexd"};
         for (const LogField& field : fields) {

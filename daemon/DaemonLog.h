@@ -17,8 +17,9 @@ struct LogField {
 
 // The daemon's log. Under systemd, whose journal takes the daemon's standard error (it names that
 // stream in $JOURNAL_STREAM), each entry goes to the journal with its fields, identifier
-// "morvexd"; elsewhere (a terminal, cron, the tests), and whenever the journal does not take an
-// entry, it is one line on standard error: "morvexd: MESSAGE  [NAME=value ...]". Thread-safe.
+// "morvexd", its message made one clean line (OneLine), the fields as given; elsewhere (a terminal,
+// cron, the tests), and whenever the journal does not take an entry, it is one line on standard
+// error: "morvexd: MESSAGE  [NAME=value ...]". Thread-safe.
 class DaemonLog {
 public:
     DaemonLog();
@@ -52,9 +53,5 @@ public:
 private:
     ScopedDebugSink m_scope;
 };
-
-// `text` with every control character made a blank: one line, and nothing in it that could end a
-// notification's field and start another.
-std::string OneLine(std::string_view text);
 
 } // namespace morvex::daemon

@@ -1,5 +1,7 @@
 #include "daemon/JournalReport.h"
 
+#include "daemon/OneLine.h"
+
 #include <syslog.h>
 #include <systemd/sd-daemon.h>
 
@@ -42,11 +44,16 @@ void JournalReport::Status(const StatusReport& status) {
                                  {"MORVEX_RESULT", ResultName(status.result)}};
     fields.insert(fields.end(), m_pending.begin(), m_pending.end());
     m_pending.clear();
-    m_log.Write(status.result == CallResult::kDone ? LOG_INFO : LOG_WARNING, status.line, fields);
+    // The status line comes from the service in part: the message, the unit's status and any
+    // terminal showing them get it as one clean line; the journal keeps the words as received in
+    // a field of their own, where they can do no harm.
+    const std::string line = OneLine(status.line);
+    if (line != status.line) {
+        fields.push_back({"MORVEX_TEXT", status.line});
+    }
+    m_log.Write(status.result == CallResult::kDone ? LOG_INFO : LOG_WARNING, line, fields);
 
-    // The status line comes from the service in part: one line, so that it cannot add a field of
-    // its own to the notification.
-    const std::string notice = "STATUS=" + OneLine(status.line);
+    const std::string notice = "STATUS=" + line;
     sd_notify(0, notice.c_str());
     if (m_readyPending && status.call == ServiceCall::kAddressUpdate) {
         m_readyPending = false;

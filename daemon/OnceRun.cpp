@@ -1,5 +1,6 @@
 #include "daemon/OnceRun.h"
 
+#include "daemon/OneLine.h"
 #include "service/OutcomeReport.h"
 #include "service/ServiceClient.h"
 
@@ -15,17 +16,19 @@ namespace {
 // Prints each status line at once and keeps the values for the end.
 class PrintedReport final : public OutcomeReport {
 public:
+    // The service's words reach a terminal or a script here: each outcome stays one line, with
+    // no escape sequence or line end of theirs.
     void Status(const StatusReport& status) override {
-        std::printf("%s\n", status.line.c_str());
+        std::printf("%s\n", OneLine(status.line).c_str());
         std::fflush(stdout);
         if (status.call == ServiceCall::kAddressUpdate) {
             update = status.result;
         }
     }
-    void Address(const std::string& ip) override { address = ip; }
+    void Address(const std::string& ip) override { address = OneLine(ip); }
     void ServiceLevel(int value) override { level = value; }
     void Expiry(const std::string& day, bool ended) override {
-        expiry = day.empty() ? "none" : day + (ended ? " (ended)" : "");
+        expiry = day.empty() ? "none" : OneLine(day) + (ended ? " (ended)" : "");
     }
 
     std::optional<CallResult> update;

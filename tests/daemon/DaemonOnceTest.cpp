@@ -104,6 +104,47 @@ TEST_F(DaemonOnce, OneQueryAndOneUpdateWithTheOutcomeAndItsExitCode) {
     }
 }
 
+// The service's words reach a terminal or a script: escape sequences, line ends and the C1
+// controls in them become blanks, so each outcome stays one line that cannot drive the terminal.
+TEST_F(DaemonOnce, TheServicesWordsArePrintedAsOneCleanLineEach) {
+    struct Case {
+        const char* name;
+        std::string body;               // the answer to both calls
+        std::vector<std::string> lines; // what is printed after the time stamps, in order
+    };
+    const Case cases[] = {
+        {"a refusal with an escape sequence, line ends and a C1 control",
+         R"({"code":-1,"desc":"a\u001b[2Jb\nc\rd\u009b31me\u0085f\u007fg"})",
+         {"请求失败: a [2Jb c d 31me f g", "同步失败: a [2Jb c d 31me f g"}},
+        {"an address that sets the terminal's title",
+         R"({"code":0,"desc":"ok","ip":"1.2.3.4\u001b]0;owned\u0007","expired_datetime":"",)"
+         R"("timeval":60})",
+         {"同步成功", "address: 1.2.3.4 ]0;owned "}},
+    };
+    for (const Case& c : cases) {
+        m_service.ClearFaults();
+        m_service.InjectFault({.kind = FaultKind::Verbatim, .body = c.body}, 2);
+        const FinishedRun run =
+            RunDaemon(Folder(), {"--config", Configure(kTestHost, kTestToken), "--once"});
+        for (std::size_t i = 0; i < run.output.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(run.output[i]);
+            EXPECT_TRUE(byte >= 0x20 || byte == '\n') << c.name << ": byte " << int(byte);
+            EXPECT_FALSE(byte == 0xC2 && i + 1 < run.output.size() &&
+                         static_cast<unsigned char>(run.output[i + 1]) < 0xA0)
+                << c.name << ": a C1 control";
+            EXPECT_NE(byte, 0x7F) << c.name;
+        }
+        std::vector<std::string> printed = StatusTexts(run.output);
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("address: ")) {
+                printed.push_back(line);
+            }
+        }
+        EXPECT_EQ(printed, c.lines) << c.name << "\n" << run.output;
+    }
+}
+
 TEST_F(DaemonOnce, BothHostsDownIsNoAnswer) {
     m_service.Stop();
     const FinishedRun run =

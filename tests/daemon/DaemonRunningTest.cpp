@@ -169,34 +169,59 @@ TEST_F(DaemonRunning, SigtermDuringAHangingRequestEndsAtTheStopLimitWithExitZero
         << log;
 }
 
-// The journal's own socket, in the test's private /run: each outcome is one entry with the
-// daemon's identifier and its fields, and nothing goes to standard error.
-TEST_F(DaemonRunning, UnderTheJournalEachOutcomeIsOneEntryWithItsFields) {
-    std::unique_ptr<DatagramListener> journal;
-    try {
-        journal = std::make_unique<DatagramListener>("/run/systemd/journal/socket");
-    } catch (const std::exception& error) {
-        GTEST_SKIP() << error.what();
+// A daemon whose standard error is the stream systemd names, with the journal's own socket in the
+// test's private /run: its entries arrive there.
+class DaemonUnderTheJournal : public DaemonRunning {
+protected:
+    void SetUp() override {
+        DaemonRunning::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        try {
+            m_journal = std::make_unique<DatagramListener>("/run/systemd/journal/socket");
+        } catch (const std::exception& error) {
+            GTEST_SKIP() << error.what();
+        }
     }
-    // systemd names the stream it gives as standard error ("DEVICE:INODE").
-    const std::string errorPath = WriteFile("journal-stream", "");
-    struct stat stream {};
-    ASSERT_EQ(stat(errorPath.c_str(), &stream), 0);
-    const std::string named = std::to_string(stream.st_dev) + ":" + std::to_string(stream.st_ino);
-    DaemonProcess daemon(Folder(), {"--config", Configure(kTestHost, kTestToken)},
-                         {{"NOTIFY_SOCKET", m_notify->Path()}, {"JOURNAL_STREAM", named}},
-                         errorPath);
-    ASSERT_TRUE(Notified("READY=1"));
-    daemon.Signal(SIGTERM);
-    const auto end = daemon.Wait(20s);
-    ASSERT_TRUE(end);
-    EXPECT_EQ(end->code, 0);
-    EXPECT_EQ(daemon.ErrorOutput(), "");
 
-    std::vector<JournalEntry> entries;
-    for (const std::string& datagram : journal->Received()) {
-        entries.push_back(ParseJournalEntry(datagram));
+    std::unique_ptr<DaemonProcess> StartUnderTheJournal(const std::string& configuration) {
+        // systemd names the stream it gives as standard error ("DEVICE:INODE").
+        const std::string errorPath = WriteFile("journal-stream", "");
+        struct stat stream {};
+        EXPECT_EQ(stat(errorPath.c_str(), &stream), 0);
+        const std::string named =
+            std::to_string(stream.st_dev) + ":" + std::to_string(stream.st_ino);
+        return std::make_unique<DaemonProcess>(
+            Folder(), std::vector<std::string>{"--config", configuration},
+            std::map<std::string, std::string>{{"NOTIFY_SOCKET", m_notify->Path()},
+                                               {"JOURNAL_STREAM", named}},
+            errorPath);
     }
+
+    // Stops the daemon with SIGTERM and returns the entries it sent.
+    std::vector<JournalEntry> StopAndReadEntries(DaemonProcess& daemon) {
+        daemon.Signal(SIGTERM);
+        const auto end = daemon.Wait(20s);
+        EXPECT_TRUE(end);
+        EXPECT_EQ(end.value_or(ProcessEnd{}).code, 0);
+        EXPECT_EQ(daemon.ErrorOutput(), "");
+        std::vector<JournalEntry> entries;
+        for (const std::string& datagram : m_journal->Received()) {
+            entries.push_back(ParseJournalEntry(datagram));
+        }
+        return entries;
+    }
+
+    std::unique_ptr<DatagramListener> m_journal;
+};
+
+// Each outcome is one entry with the daemon's identifier and its fields, and nothing goes to
+// standard error.
+TEST_F(DaemonUnderTheJournal, EachOutcomeIsOneEntryWithItsFields) {
+    auto daemon = StartUnderTheJournal(Configure(kTestHost, kTestToken));
+    ASSERT_TRUE(Notified("READY=1"));
+    const std::vector<JournalEntry> entries = StopAndReadEntries(*daemon);
     ASSERT_GE(entries.size(), 4U);
     for (const JournalEntry& entry : entries) {
         EXPECT_EQ(entry.at("SYSLOG_IDENTIFIER"), "morvexd");
@@ -218,6 +243,42 @@ TEST_F(DaemonRunning, UnderTheJournalEachOutcomeIsOneEntryWithItsFields) {
                                       {"MORVEX_EXPIRED", "no"},
                                       {"MORVEX_ADDRESS", "127.0.0.1"}}));
     EXPECT_EQ(entries.back().at("MESSAGE"), "stopped");
+}
+
+// The service's words in a status line: the message is one clean line, as journalctl and any
+// terminal showing it need; the words as received stand in a field of their own.
+TEST_F(DaemonUnderTheJournal, TheMessageIsOneCleanLineAndTheWordsAsReceivedAFieldOfTheirOwn) {
+    m_service.InjectFault({.kind = FaultKind::Verbatim,
+                           .body = R"({"code":-1,"desc":"x\u001b[2J\nMESSAGE=y\u009bz"})"},
+                          2);
+    auto daemon = StartUnderTheJournal(Configure(kTestHost, kTestToken));
+    ASSERT_TRUE(Notified("READY=1"));
+    const std::vector<JournalEntry> entries = StopAndReadEntries(*daemon);
+
+    std::vector<JournalEntry> refusals;
+    for (const JournalEntry& entry : entries) {
+        if (entry.contains("MORVEX_RESULT") && entry.at("MORVEX_RESULT") == "refused") {
+            refusals.push_back(entry);
+        }
+    }
+    ASSERT_EQ(refusals.size(), 2U);
+    const char* prefixes[] = {"请求失败: ", "同步失败: "};
+    for (std::size_t i = 0; i < refusals.size(); ++i) {
+        const std::string& message = refusals[i].at("MESSAGE");
+        EXPECT_TRUE(message.ends_with(std::string("  ") + prefixes[i] + "x [2J MESSAGE=y z"))
+            << message;
+        EXPECT_TRUE(refusals[i]
+                        .at("MORVEX_TEXT")
+                        .ends_with(std::string("  ") + prefixes[i] + "x\x1b[2J\nMESSAGE=y\u009bz"))
+            << refusals[i].at("MORVEX_TEXT");
+        EXPECT_EQ(message.substr(0, 21), refusals[i].at("MORVEX_TEXT").substr(0, 21));
+    }
+    // A clean line needs no second copy.
+    for (const JournalEntry& entry : entries) {
+        if (entry.contains("MORVEX_RESULT") && entry.at("MORVEX_RESULT") == "done") {
+            EXPECT_FALSE(entry.contains("MORVEX_TEXT"));
+        }
+    }
 }
 
 // The token stands only in its own file and in the requests to the service: not in the output,

@@ -1,12 +1,15 @@
 #include "daemon/Configuration.h"
 
-#include <ini.h>
+#include "common/UniqueFd.h"
+#include "daemon/FileRead.h"
+#include "daemon/IniReader.h"
+
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -14,74 +17,47 @@ namespace morvex::daemon {
 namespace {
 
 constexpr std::string_view kSection = "morvexd";
+// Far beyond any configuration of two keys and their comments.
+constexpr std::size_t kLargestFile = 64 * 1024;
 
-struct CloseFile {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// What the INI reader's callback collects; its first complaint wins, as the first bad line does.
-struct Reading {
-    std::FILE* file = nullptr;
-    int line = 0; // the line last read
+// What the reading collects from the values, one at a time.
+struct Collected {
     Configuration configuration;
     bool sawHostname = false;
     bool sawTokenFile = false;
-    std::string complaint;
-    int complaintLine = 0;
 };
 
-int Complain(Reading& reading, std::string text) {
-    if (reading.complaint.empty()) {
-        reading.complaint = std::move(text);
-        reading.complaintLine = reading.line;
-    }
-    return 0; // the reader then reports this line
-}
-
-// Reads one line for the INI reader, counting lines so that a complaint knows its own.
-char* ReadLine(char* buffer, int size, void* stream) {
-    auto& reading = *static_cast<Reading*>(stream);
-    char* const got = std::fgets(buffer, size, reading.file);
-    if (got != nullptr) {
-        ++reading.line;
-    }
-    return got;
-}
-
-int OnValue(void* user, const char* section, const char* name, const char* value) {
-    auto& reading = *static_cast<Reading*>(user);
-    const std::string_view key = name;
+std::optional<std::string> Take(Collected& collected, std::string_view section,
+                                std::string_view key, std::string_view value) {
     if (section != kSection) {
-        return Complain(reading, *section == '\0'
-                                     ? "\"" + std::string(key) + "\" stands before [morvexd]"
-                                     : "unknown section [" + std::string(section) + "]");
+        return section.empty() ? "\"" + std::string(key) + "\" stands before [morvexd]"
+                               : "unknown section [" + std::string(section) + "]";
     }
     if (key == "hostname") {
-        if (std::exchange(reading.sawHostname, true)) {
-            return Complain(reading, "hostname is given twice");
+        if (std::exchange(collected.sawHostname, true)) {
+            return "hostname is given twice";
         }
-        if (*value == '\0') {
-            return Complain(reading, "hostname is empty");
+        if (value.empty()) {
+            return "hostname is empty";
         }
-        reading.configuration.hostname = value;
-        return 1;
+        collected.configuration.hostname = value;
+        return std::nullopt;
     }
     if (key == "token_file") {
-        if (std::exchange(reading.sawTokenFile, true)) {
-            return Complain(reading, "token_file is given twice");
+        if (std::exchange(collected.sawTokenFile, true)) {
+            return "token_file is given twice";
         }
-        if (*value == '\0') {
-            return Complain(reading, "token_file is empty");
+        if (value.empty()) {
+            return "token_file is empty";
         }
-        reading.configuration.tokenFile = value;
-        return 1;
+        collected.configuration.tokenFile = value;
+        return std::nullopt;
     }
     if (key == "token") {
-        return Complain(reading, "the token does not belong in the configuration file: give it as "
-                                 "the credential morvex-token, or name a file of its own with "
-                                 "token_file");
+        return "the token does not belong in the configuration file: give it as the credential "
+               "morvex-token, or name a file of its own with token_file";
     }
-    return Complain(reading, "unknown key \"" + std::string(key) + "\" in [morvexd]");
+    return "unknown key \"" + std::string(key) + "\" in [morvexd]";
 }
 
 // The folder of `path`, with its slash: where a relative token_file is looked for.
@@ -90,41 +66,50 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
-} // namespace
-
-Configuration ReadConfiguration(const std::string& path) {
-    const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "re"));
+// The whole file at `path`, which must be a regular one of at most kLargestFile bytes.
+std::string ReadWholeFile(const std::string& path) {
+    // Not blocking, so that a FIFO in its place is refused instead of waited on.
+    const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!file) {
-        throw ConfigurationError(path + ": cannot be read: " + std::strerror(errno));
+        const int error = errno;
+        throw ConfigurationError(path + ": cannot be read: " + std::strerror(error));
     }
     struct stat status {};
-    if (fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         throw ConfigurationError(path + ": not a regular file");
     }
-    Reading reading;
-    reading.file = file.get();
-    reading.configuration.path = path;
-    const int result = ini_parse_stream(&ReadLine, &reading, &OnValue, &reading);
-    if (result < 0) {
-        throw ConfigurationError(path + ": cannot be read");
+    std::string text = ReadAtMost(file, kLargestFile, path);
+    if (text.size() > kLargestFile) {
+        throw ConfigurationError(path + ": larger than " + std::to_string(kLargestFile) +
+                                 " bytes; not a configuration file");
     }
-    if (result > 0) {
-        throw ConfigurationError(path + ":" + std::to_string(result) + ": " +
-                                 (reading.complaintLine == result
-                                      ? reading.complaint
-                                      : "not a [section], a key = value line or a comment"));
+    return text;
+}
+
+} // namespace
+
+Configuration ParseConfiguration(std::string_view text, const std::string& path) {
+    Collected collected;
+    const std::optional<IniFailure> failure =
+        ReadIni(text, [&](std::string_view section, std::string_view key, std::string_view value) {
+            return Take(collected, section, key, value);
+        });
+    if (failure) {
+        throw ConfigurationError(path + ":" + std::to_string(failure->line) + ": " + failure->what);
     }
-    if (std::ferror(file.get()) != 0) {
-        throw ConfigurationError(path + ": cannot be read to its end");
-    }
-    if (!reading.sawHostname) {
+    if (!collected.sawHostname) {
         throw ConfigurationError(path + ": no hostname in [morvexd]");
     }
-    std::string& tokenFile = reading.configuration.tokenFile;
-    if (!tokenFile.empty() && tokenFile.front() != '/') {
-        tokenFile = FolderOf(path) + tokenFile;
+    Configuration& configuration = collected.configuration;
+    configuration.path = path;
+    if (!configuration.tokenFile.empty() && configuration.tokenFile.front() != '/') {
+        configuration.tokenFile = FolderOf(path) + configuration.tokenFile;
     }
-    return reading.configuration;
+    return configuration;
+}
+
+Configuration ReadConfiguration(const std::string& path) {
+    return ParseConfiguration(ReadWholeFile(path), path);
 }
 
 } // namespace morvex::daemon

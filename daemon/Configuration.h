@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace morvex::daemon {
 
@@ -22,9 +23,13 @@ struct Configuration {
 
 inline constexpr const char* kDefaultConfigurationPath = "/etc/morvex/morvexd.conf";
 
-// Reads and checks the file at `path`. Throws ConfigurationError for a file that cannot be read, a
-// line that is not INI, a section or key it does not know, a key given twice, a token in the file,
-// or a missing or empty host name.
+// Reads and checks the file at `path`, a regular file of at most 64 KiB (see ParseConfiguration).
 Configuration ReadConfiguration(const std::string& path);
+
+// Checks the text of a configuration file read from `path` (IniReader says how it is read).
+// Throws ConfigurationError, naming `path` and the line, for a line that is not INI or is too long
+// to be read whole, a section or key it does not know, a key given twice, a token in the file, or
+// a missing or empty host name; nothing of a refused text is used.
+Configuration ParseConfiguration(std::string_view text, const std::string& path);
 
 } // namespace morvex::daemon

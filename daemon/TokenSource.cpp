@@ -1,6 +1,7 @@
 #include "daemon/TokenSource.h"
 
 #include "common/UniqueFd.h"
+#include "daemon/FileRead.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,7 +28,8 @@ std::string ModeText(mode_t mode) {
 std::string ReadTokenFile(const std::string& what, const UniqueFd& file, bool checkOwner) {
     struct stat status {};
     if (fstat(file.Get(), &status) != 0) {
-        throw ConfigurationError(what + ": cannot be read: " + std::strerror(errno));
+        const int error = errno;
+        throw ConfigurationError(what + ": cannot be read: " + std::strerror(error));
     }
     if (!S_ISREG(status.st_mode)) {
         throw ConfigurationError(what + ": not a regular file");
@@ -45,25 +47,10 @@ std::string ReadTokenFile(const std::string& what, const UniqueFd& file, bool ch
         throw ConfigurationError(what + ": too large for a token (" +
                                  std::to_string(status.st_size) + " bytes)");
     }
-    std::string token(static_cast<std::size_t>(kLongestTokenFile) + 1, '\0');
-    std::size_t length = 0;
-    while (length < token.size()) {
-        const ssize_t got = read(file.Get(), token.data() + length, token.size() - length);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            throw ConfigurationError(what + ": cannot be read: " + std::strerror(errno));
-        }
-        if (got == 0) {
-            break;
-        }
-        length += static_cast<std::size_t>(got);
-    }
-    if (length > static_cast<std::size_t>(kLongestTokenFile)) {
+    std::string token = ReadAtMost(file, kLongestTokenFile, what);
+    if (token.size() > static_cast<std::size_t>(kLongestTokenFile)) {
         throw ConfigurationError(what + ": too large for a token");
     }
-    token.resize(length);
     if (token.ends_with('\n')) {
         token.pop_back();
         if (token.ends_with('\r')) {

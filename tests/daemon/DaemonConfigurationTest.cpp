@@ -33,6 +33,23 @@ TEST_F(DaemonConfiguration, EachErrorIsOneLineAndExit78BeforeAnyRequest) {
         {"configuration is a folder", "",
          [this] { std::filesystem::create_directory(Folder() + "/morvexd.conf"); },
          "FOLDER/morvexd.conf: not a regular file"},
+        {"configuration is a FIFO", "",
+         [this] { mkfifo((Folder() + "/morvexd.conf").c_str(), 0644); },
+         "FOLDER/morvexd.conf: not a regular file"},
+        {"a line longer than the reader holds whole: its end is never read as a key",
+         "[morvexd]\nhostname = h.example\n# " + std::string(4100, 'x') +
+             " hostname = other.example\n",
+         goodToken, "FOLDER/morvexd.conf:3: longer than 4096 bytes; no line of this file may be"},
+        {"a host name too long to be read whole",
+         "[morvexd]\nhostname = " + std::string(4090, 'h') + "\n", goodToken,
+         "FOLDER/morvexd.conf:2: longer than 4096 bytes; no line of this file may be"},
+        {"a long line after a bad one: the first bad line is named",
+         "[morvexd]\nhostnmae = h\n#" + std::string(5000, 'x') + "\n", goodToken,
+         "FOLDER/morvexd.conf:2: unknown key \"hostnmae\" in [morvexd]"},
+        {"a NUL byte", std::string("[morvexd]\nhostname = h.ex\0ample\n", 30), goodToken,
+         "FOLDER/morvexd.conf:2: holds a NUL byte"},
+        {"text after the section's name", "[morvexd] hostname = h.example\n", goodToken,
+         "FOLDER/morvexd.conf:1: not a [section], a key = value line or a comment"},
         {"a line that is not INI", "[morvexd]\nhostname = h.example\nthis is not ini\n", goodToken,
          "FOLDER/morvexd.conf:3: not a [section], a key = value line or a comment"},
         {"section not closed", "[morvexd\nhostname = h.example\n", goodToken,
@@ -91,6 +108,8 @@ TEST_F(DaemonConfiguration, EachErrorIsOneLineAndExit78BeforeAnyRequest) {
          "token file FOLDER/token: holds more than one line; the token is one line"},
         {"token file too large", withFile, token(std::string(5000, 'x'), 0600),
          "token file FOLDER/token: too large for a token (5000 bytes)"},
+        {"configuration file too large", "[morvexd]\n" + std::string(70000, '\n'), goodToken,
+         "FOLDER/morvexd.conf: larger than 65536 bytes; not a configuration file"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(Folder() + "/morvexd.conf");
@@ -113,6 +132,47 @@ TEST_F(DaemonConfiguration, EachErrorIsOneLineAndExit78BeforeAnyRequest) {
             EXPECT_EQ(run.output, "") << c.name << " " << mode;
         }
         EXPECT_TRUE(m_service.Requests().empty()) << c.name;
+    }
+}
+
+// What a file may hold besides `key = value` lines, and that every legal host name is taken
+// whole: --check says what it read.
+TEST_F(DaemonConfiguration, TheFileIsReadLineByLineAndEveryLegalHostNameWhole) {
+    struct Case {
+        const char* name;
+        std::string configuration;
+        std::string hostname; // as --check reports it
+    };
+    const std::string longest = std::string(63, 'a') + "." + std::string(63, 'b') + "." +
+                                std::string(63, 'c') + "." + std::string(61, 'd');
+    const Case cases[] = {
+        {"a host name of 253 characters", "[morvexd]\nhostname = " + longest + "\n", longest},
+        {"a comment longer than 200 characters that ends like a key",
+         "[morvexd]\n# " + std::string(300, 'x') +
+             " hostname = other.example\nhostname = h.example\n",
+         "h.example"},
+        {"comments of both kinds, blank lines, and a ; comment after the value",
+         "; first\n\n[morvexd]  ; the section\n  # indented\nhostname = h.example ; a note\n",
+         "h.example"},
+        {"a # after the value is part of it", "[morvexd]\nhostname = h.example # note\n",
+         "h.example # note"},
+        {"indented lines read as if they were not", "[morvexd]\n  hostname = h.example\n",
+         "h.example"},
+        {"a byte order mark and line ends with carriage returns",
+         "\xEF\xBB\xBF[morvexd]\r\nhostname=h.example\r\n", "h.example"},
+        {"a colon instead of the equals sign, and no line end at the end",
+         "[morvexd]\nhostname: h.example", "h.example"},
+    };
+    std::filesystem::create_directory(Folder() + "/credentials");
+    WriteFile("credentials/morvex-token", "t0k3n", 0400);
+    for (const Case& c : cases) {
+        const std::string path = WriteFile("morvexd.conf", c.configuration, 0644);
+        const FinishedRun run = RunDaemon(Folder(), {"--config", path, "--check"},
+                                          {{"CREDENTIALS_DIRECTORY", Folder() + "/credentials"}});
+        EXPECT_EQ(run.end.code, 0) << c.name << ": " << run.errors;
+        EXPECT_EQ(run.output,
+                  path + ": ok: updates " + c.hostname + ", token from credential morvex-token\n")
+            << c.name;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -147,8 +148,9 @@ TEST(ParseUpdateReply, WritesTheBodyToTheDebugChannelCutThere) {
 }
 
 // Texts near the reply cap would hold the window's thread for seconds: the window gets them cut
-// to their first 256 characters and an ellipsis, the debug channel gets them whole.
-TEST(LongTexts, AreShownCutAndWrittenInFullToTheDebugChannel) {
+// to their first 256 characters and an ellipsis; the debug channel gets their length and their
+// first 4 KiB, so that a reply of 1 MiB, once a second, cannot flood the log.
+TEST(LongTexts, AreShownCutAndTheirStartWrittenToTheDebugChannel) {
     struct Case {
         const char* name;
         const char* field;
@@ -236,19 +238,37 @@ TEST(LongTexts, AreShownCutAndWrittenInFullToTheDebugChannel) {
         }
         EXPECT_EQ(display.Last(c.shown.control), c.shown.text) << c.name;
 
-        // The pieces in the debug channel, put together, are the text.
+        // The debug channel has the text's length and its first 4 KiB in whole characters, and
+        // not much more, however long the text.
         const std::string piece = std::string(c.field) + " [";
-        std::string whole;
+        std::string first;
         std::size_t pieces = 0;
+        std::size_t written = 0;
         for (const std::string& line : sink.Lines()) {
+            written += line.size();
             if (line.starts_with(piece)) {
-                whole += line.substr(line.find("]: ") + 3);
+                first += line.substr(line.find("]: ") + 3);
                 ++pieces;
                 EXPECT_LE(line.size(), 4095U) << c.name;
             }
         }
-        EXPECT_EQ(whole, c.cut ? c.value : "") << c.name;
-        EXPECT_EQ(pieces > 0, c.cut) << c.name;
+        if (!c.cut) {
+            EXPECT_EQ(pieces, 0U) << c.name;
+            continue;
+        }
+        std::size_t expected = std::min<std::size_t>(c.value.size(), 4096);
+        while ((static_cast<unsigned char>(c.value[expected]) & 0xC0) == 0x80) {
+            --expected;
+        }
+        EXPECT_EQ(first, c.value.substr(0, expected)) << c.name;
+        EXPECT_NE(std::find(sink.Lines().begin(), sink.Lines().end(),
+                            std::string(c.field) + ": " + std::to_string(c.value.size()) +
+                                " bytes, shown cut; its first " + std::to_string(expected) +
+                                " bytes:"),
+                  sink.Lines().end())
+            << c.name;
+        // The reply itself is traced too, in one line of at most 4095 characters.
+        EXPECT_LE(written, 3 * 4096U) << c.name;
     }
 }
 

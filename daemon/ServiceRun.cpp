@@ -75,13 +75,11 @@ std::string StartedText(const Settings& settings) {
 
 } // namespace
 
-void BlockStopAndReloadSignals() {
+int RunService(Settings settings, const std::string& path, DaemonLog& log) {
+    // Blocked before the worker is made, which keeps the mask: every thread leaves these signals
+    // to this loop.
     const sigset_t signals = StopAndReloadSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-}
-
-int RunService(Settings settings, const std::string& path, DaemonLog& log) {
-    const sigset_t signals = StopAndReloadSignals();
     JournalReport report(log);
     ConfiguredFields fields(settings, log);
     UpdateController controller(fields, fields, report, WorkerWait::kUntilDue);

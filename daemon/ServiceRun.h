@@ -7,13 +7,11 @@
 
 namespace morvex::daemon {
 
-// Blocks SIGTERM, SIGINT and SIGHUP for the calling thread and every thread made after, so that
-// RunService takes them in turn. Call before any thread is made.
-void BlockStopAndReloadSignals();
-
 // Runs the worker until SIGTERM or SIGINT: the account query and updates at the service's
 // interval, the hourly account query, SIGHUP reads the configuration at `path` again and restarts
 // the worker with it (a bad one is logged and the running worker kept). Returns the exit code.
+// Takes the three signals in turn: call it from the main thread before any other thread is made.
+// Other modes leave them as they are, so that Ctrl-C and SIGTERM end them at once.
 int RunService(Settings settings, const std::string& path, DaemonLog& log);
 
 } // namespace morvex::daemon

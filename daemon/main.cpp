@@ -53,9 +53,6 @@ int main(int argc, char** argv) {
         return EXIT_SUCCESS;
     }
 
-    // Before any thread is made, so that every thread leaves the stop and reload signals to the
-    // main one.
-    BlockStopAndReloadSignals();
     Settings settings;
     try {
         settings = ReadSettings(options.configuration, std::getenv("CREDENTIALS_DIRECTORY"));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -142,6 +145,23 @@ TEST_F(DaemonOnce, TheServicesWordsArePrintedAsOneCleanLineEach) {
             }
         }
         EXPECT_EQ(printed, c.lines) << c.name << "\n" << run.output;
+    }
+}
+
+// Ctrl-C or SIGTERM during a request that hangs ends --once at once, by that signal, as any
+// command ends; only the running service takes them in turn.
+TEST_F(DaemonOnce, CtrlCAndSigtermEndItDuringAHangingRequest) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        m_service.ClearFaults();
+        m_service.ClearRequests();
+        m_service.InjectFault({.kind = FaultKind::Hang}, 4);
+        DaemonProcess once(Folder(), {"--config", Configure(kTestHost, kTestToken), "--once"});
+        ASSERT_TRUE(WaitUntil([&] { return !m_service.Requests().empty(); })) << signal;
+        once.Signal(signal);
+        const std::optional<ProcessEnd> end = once.Wait(std::chrono::seconds(30));
+        ASSERT_TRUE(end) << signal;
+        EXPECT_EQ(end->signal, signal) << "ended with code " << end->code.value_or(-1);
+        EXPECT_EQ(m_service.Requests().size(), 1U) << signal;
     }
 }
 

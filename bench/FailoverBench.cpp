@@ -33,7 +33,7 @@ morvex::bench::Sample TimedRequest(const morvex::ServiceHostList& hosts, const s
     return morvex::bench::TimeCall("failover_bench", [&] {
         std::string reply;
         std::string error;
-        if (!morvex::HttpGet(path, reply, error)) {
+        if (morvex::HttpGet(path, reply, error) != morvex::RequestEnd::kAnswered) {
             std::fprintf(stderr, "failover_bench: a request failed: %s\n", error.c_str());
             std::exit(1);
         }

@@ -49,7 +49,7 @@ int main() {
                 return TimeCall(kProgram, [&] {
                     std::string reply;
                     std::string error;
-                    return morvex::HttpGet(path, reply, error);
+                    return morvex::HttpGet(path, reply, error) == morvex::RequestEnd::kAnswered;
                 });
             },
             [&] {

@@ -60,7 +60,7 @@ int MeasureUnderCallgrind(const std::vector<std::string_view>& args) {
          [&] {
              std::string reply;
              std::string error;
-             return morvex::HttpGet(path, reply, error);
+             return morvex::HttpGet(path, reply, error) == morvex::RequestEnd::kAnswered;
          }},
         {"update",
          [&] {

@@ -30,6 +30,8 @@ const char* ResultName(CallResult result) {
         return "done";
     case CallResult::kRefused:
         return "refused";
+    case CallResult::kErrorStatus:
+        return "http-error";
     case CallResult::kNoAnswer:
         return "no-answer";
     case CallResult::kUnreadable:

@@ -62,6 +62,8 @@ int RunOnce(const Settings& settings) {
         return EX_OK;
     case CallResult::kRefused:
         return 1;
+    case CallResult::kErrorStatus:
+        return EX_TEMPFAIL;
     case CallResult::kNoAnswer:
         return EX_UNAVAILABLE;
     case CallResult::kUnreadable:

@@ -58,8 +58,12 @@ std::size_t WriteReplyChunk(char* data, std::size_t size, std::size_t count, voi
     return length;
 }
 
-bool HttpGet(const std::string& path, std::string& reply, std::string& error) {
+RequestEnd HttpGet(const std::string& path, std::string& reply, std::string& error,
+                   const std::atomic<bool>* stop) {
     const std::lock_guard guard(RequestLock());
+    if (stop != nullptr && stop->load()) {
+        return RequestEnd::kNotMade;
+    }
     const ServiceHostList hosts = BuildServiceHostList();
     const CurlGlobalScope curlGlobal;
 
@@ -81,13 +85,13 @@ bool HttpGet(const std::string& path, std::string& reply, std::string& error) {
         error = handle ? FailureText(result) : kNoRequestHandleText;
     }
     if (!completed) {
-        return false;
+        return RequestEnd::kNoAnswer;
     }
     if (status != 200) {
         error = "http response error " + std::to_string(status);
-        return false;
+        return RequestEnd::kErrorStatus;
     }
-    return true;
+    return RequestEnd::kAnswered;
 }
 
 } // namespace morvex

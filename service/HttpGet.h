@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -12,10 +13,21 @@ inline constexpr std::size_t kMaxReplyBytes = 1024 * 1024;
 inline constexpr const char* kNoRequestHandleText = "Couldn't create a request handle";
 inline constexpr const char* kReplyTooLargeText = "Reply larger than 1 MiB";
 
+// How one request ended.
+enum class RequestEnd {
+    kAnswered,    // a host answered with status 200; the reply holds its body
+    kErrorStatus, // a host answered with another status
+    kNoAnswer,    // no transfer completed, on either host
+    kNotMade,     // the caller's stop flag was set by the time the request's turn came
+};
+
 // One GET of `path` (path and percent-encoded query) from the service, one request at a time in
-// the process, trying the other service host when the transfer fails. True when a transfer
-// completed with status 200; `reply` then holds its body. On false, `error` says why.
-bool HttpGet(const std::string& path, std::string& reply, std::string& error);
+// the process, trying the other service host when the transfer fails. On kAnswered `reply` holds
+// the body; on kErrorStatus and kNoAnswer `error` says why. A request waits for the one before it
+// to end; when `stop` (may be null) is set by then, it is not made: a worker told to stop while it
+// waited must not start a request that nobody wants any more.
+RequestEnd HttpGet(const std::string& path, std::string& reply, std::string& error,
+                   const std::atomic<bool>* stop = nullptr);
 
 // libcurl's write callback: appends each delivery to the std::string behind `userdata`.
 std::size_t WriteReplyChunk(char* data, std::size_t size, std::size_t count, void* userdata);

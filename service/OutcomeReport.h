@@ -9,10 +9,11 @@ enum class ServiceCall { kNone, kAddressUpdate, kAccountQuery };
 
 // How a service call ended.
 enum class CallResult {
-    kDone,       // the service did what was asked
-    kRefused,    // the service said no: a wrong token or host name, or its own words
-    kNoAnswer,   // neither host answered with status 200
-    kUnreadable, // the answer could not be read ("json decode failed")
+    kDone,        // the service did what was asked
+    kRefused,     // the service said no: a wrong token or host name, or its own words
+    kErrorStatus, // a host answered with an HTTP status other than 200
+    kNoAnswer,    // neither host answered
+    kUnreadable,  // the answer could not be read ("json decode failed")
 };
 
 // One status line with what it reports on.

@@ -29,6 +29,11 @@ std::string RefusalText(const char* prefix, const std::string& desc) {
                                       : Utf8ToAnsi(ShownText(reply_field::kDesc, desc)));
 }
 
+// How a call whose request got no 200 answer ended.
+CallResult FailedCall(RequestEnd end) {
+    return end == RequestEnd::kErrorStatus ? CallResult::kErrorStatus : CallResult::kNoAnswer;
+}
+
 void ReportJsonError(const Json::exception& error) {
     std::cerr << "Error: " << error.what() << std::endl;
 }
@@ -39,17 +44,20 @@ ServiceClient::ServiceClient(DisplayHandOver& display, WallClock now)
     : m_display(std::in_place, display), m_report(*m_display),
       m_now(now ? std::move(now) : WallClock([] { return std::time(nullptr); })) {}
 
-ServiceClient::ServiceClient(OutcomeReport& report, WallClock now)
-    : m_report(report), m_now(now ? std::move(now) : WallClock([] { return std::time(nullptr); })) {
-}
+ServiceClient::ServiceClient(OutcomeReport& report, WallClock now, const std::atomic<bool>* stop)
+    : m_report(report), m_now(now ? std::move(now) : WallClock([] { return std::time(nullptr); })),
+      m_stop(stop) {}
 
 bool ServiceClient::UpdateDynDNS(const std::string& token, const std::string& hostname,
                                  int& pollInterval) {
     std::string reply;
     std::string error;
-    if (!HttpGet(UpdatePath(token, hostname), reply, error)) {
-        ShowStatus(outcome::kUpdateFailed + error, ServiceCall::kAddressUpdate,
-                   CallResult::kNoAnswer);
+    const RequestEnd end = HttpGet(UpdatePath(token, hostname), reply, error, m_stop);
+    if (end == RequestEnd::kNotMade) {
+        return false;
+    }
+    if (end != RequestEnd::kAnswered) {
+        ShowStatus(outcome::kUpdateFailed + error, ServiceCall::kAddressUpdate, FailedCall(end));
         return false;
     }
     std::string text;
@@ -92,9 +100,12 @@ bool ServiceClient::ParseUpdateReply(const std::string& body, std::string& outco
 bool ServiceClient::QueryAccount(const std::string& token, const std::string& hostname) {
     std::string reply;
     std::string error;
-    if (!HttpGet(StatusPath(token, hostname), reply, error)) {
-        ShowStatus(outcome::kQueryFailed + error, ServiceCall::kAccountQuery,
-                   CallResult::kNoAnswer);
+    const RequestEnd end = HttpGet(StatusPath(token, hostname), reply, error, m_stop);
+    if (end == RequestEnd::kNotMade) {
+        return false;
+    }
+    if (end != RequestEnd::kAnswered) {
+        ShowStatus(outcome::kQueryFailed + error, ServiceCall::kAccountQuery, FailedCall(end));
         return false;
     }
     return ParseAccountReply(reply);

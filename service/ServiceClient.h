@@ -4,6 +4,7 @@
 #include "service/DisplayReport.h"
 #include "service/OutcomeReport.h"
 
+#include <atomic>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -22,8 +23,10 @@ public:
     // Shows the outcomes on the window's controls. `now` is for tests; the program uses the
     // system clock.
     explicit ServiceClient(DisplayHandOver& display, WallClock now = {});
-    // Reports the outcomes as plain values.
-    explicit ServiceClient(OutcomeReport& report, WallClock now = {});
+    // Reports the outcomes as plain values. Once `stop` (may be null) is set, a request whose
+    // turn comes is not made, and nothing is reported of it.
+    explicit ServiceClient(OutcomeReport& report, WallClock now = {},
+                           const std::atomic<bool>* stop = nullptr);
     ServiceClient(const ServiceClient&) = delete;
     ServiceClient& operator=(const ServiceClient&) = delete;
 
@@ -56,6 +59,7 @@ private:
     std::optional<DisplayReport> m_display; // when the outcomes go to the window
     OutcomeReport& m_report;
     WallClock m_now;
+    const std::atomic<bool>* m_stop = nullptr;
 };
 
 } // namespace morvex

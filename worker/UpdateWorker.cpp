@@ -90,7 +90,8 @@ void UpdateWorker::UpdateThreadProc(std::shared_ptr<Shared> shared, std::string 
                                     std::string hostname, int pollInterval, WorkerWait wait,
                                     WorkerClock& clock) {
     pthread_setname_np(pthread_self(), kThreadName);
-    ServiceClient client(shared->channel);
+    // A worker told to stop while it waited for another's request starts no request of its own.
+    ServiceClient client(shared->channel, {}, &shared->stop);
 
     client.QueryAccount(token, hostname);
     Clock::time_point nextDue = clock.Now();

@@ -78,7 +78,7 @@ TEST_F(DaemonRunning, ReadyAfterTheFirstRoundAndTheStatusFollowsEachOutcome) {
     // Each outcome is one log line with its fields; the values only when they changed.
     const std::string log = daemon->ErrorOutput();
     EXPECT_NE(log.find("  请求失败: http response error 503  [MORVEX_CALL=account "
-                       "MORVEX_RESULT=no-answer]\n"),
+                       "MORVEX_RESULT=http-error]\n"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("  同步成功  [MORVEX_CALL=update MORVEX_RESULT=done "
@@ -86,7 +86,7 @@ TEST_F(DaemonRunning, ReadyAfterTheFirstRoundAndTheStatusFollowsEachOutcome) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find("  同步失败: http response error 500  [MORVEX_CALL=update "
-                       "MORVEX_RESULT=no-answer]\n"),
+                       "MORVEX_RESULT=http-error]\n"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("  同步成功  [MORVEX_CALL=update MORVEX_RESULT=done]\n"), std::string::npos)
@@ -167,6 +167,34 @@ TEST_F(DaemonRunning, SigtermDuringAHangingRequestEndsAtTheStopLimitWithExitZero
     EXPECT_NE(log.find("morvexd: stopped; a request was still running and is left unfinished\n"),
               std::string::npos)
         << log;
+}
+
+// Reloads while both hosts hang: the worker started by the first one waits for the hanging
+// request to end; told to stop meanwhile by the second, it must not make its request once its turn
+// comes. Only the newest worker asks the service.
+TEST_F(DaemonRunning, AWorkerStoppedWhileItWaitsForAHangingRequestMakesNoRequest) {
+    auto daemon = Start(Configure(kTestHost, kFastToken));
+    ASSERT_TRUE(Notified("READY=1"));
+    m_service.InjectFault({.kind = FaultKind::Hang}, 2);
+    const auto before = m_service.Requests().size();
+    ASSERT_TRUE(WaitUntil([&] { return m_service.Requests().size() > before; }));
+    m_service.ClearRequests();
+
+    daemon->Signal(SIGHUP); // gives the hanging worker up after five seconds, starts the next
+    ASSERT_TRUE(Notified("RELOADING=1"));
+    daemon->Signal(SIGHUP); // stops that next one while it still waits
+    ASSERT_TRUE(Notified("RELOADING=1"));
+    ASSERT_TRUE(Notified("READY=1")) << daemon->ErrorOutput();
+
+    std::size_t accountQueries = 0;
+    for (const auto& record : m_service.Requests()) {
+        accountQueries += record.path.starts_with("/api/dyndns?") ? 1 : 0;
+    }
+    EXPECT_EQ(accountQueries, 1U) << "a stopped worker made its account query";
+    daemon->Signal(SIGTERM);
+    const auto end = daemon->Wait(20s);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->code, 0);
 }
 
 // A daemon whose standard error is the stream systemd names, with the journal's own socket in the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -15,14 +16,16 @@ using standin::FaultKind;
 using namespace std::chrono_literals;
 
 struct Outcome {
+    RequestEnd end = RequestEnd::kNotMade;
     bool ok = false;
     std::string reply;
     std::string error;
 };
 
-Outcome Get(const std::string& path = kStatusPath) {
+Outcome Get(const std::string& path = kStatusPath, const std::atomic<bool>* stop = nullptr) {
     Outcome outcome;
-    outcome.ok = HttpGet(path, outcome.reply, outcome.error);
+    outcome.end = HttpGet(path, outcome.reply, outcome.error, stop);
+    outcome.ok = outcome.end == RequestEnd::kAnswered;
     return outcome;
 }
 
@@ -79,7 +82,7 @@ TEST_F(HttpGetTest, BothHostsDownGiveTheSecondFailureAndTheNextCallStartsAtTheSa
             UseHosts(refusing, unresolvable);
         }
         const Outcome outcome = Get();
-        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.end, RequestEnd::kNoAnswer);
         EXPECT_EQ(outcome.error, c.expected);
         EXPECT_EQ(CursorPosition(), 0);
     }
@@ -90,7 +93,7 @@ TEST_F(HttpGetTest, StatusOtherThan200FailsWithoutMovingOnOrMovingTheCursor) {
     UseLiveHosts();
     m_service.InjectFault({.kind = FaultKind::Status, .status = 404}, 1, Listener(0));
     const Outcome outcome = Get();
-    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.end, RequestEnd::kErrorStatus) << "a host did answer";
     EXPECT_EQ(outcome.error, "http response error 404");
     EXPECT_EQ(AskedListeners(), std::vector{Listener(0)});
     EXPECT_EQ(CursorPosition(), 0);
@@ -101,7 +104,7 @@ TEST_F(HttpGetTest, SecondHostAnswering500FailsAfterOneMoveOfTheCursor) {
     UseHosts(Refusing(0), Live(1));
     m_service.InjectFault({.kind = FaultKind::Status, .status = 500}, 1, Listener(1));
     const Outcome outcome = Get();
-    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.end, RequestEnd::kErrorStatus) << "a host did answer";
     EXPECT_EQ(outcome.error, "http response error 500");
     EXPECT_EQ(CursorPosition(), 1);
 }
@@ -160,6 +163,34 @@ TEST_F(HttpGetTest, SecondCallerStartsOnlyAfterTheFirstReturned) {
     const auto records = m_service.Requests();
     ASSERT_EQ(records.size(), 2U);
     EXPECT_GE(records[1].received - records[0].received, kSlow);
+}
+
+// A caller told to stop while it waits for the request before it makes none of its own once its
+// turn comes; the request under way is left as it is. A stop flag that is not set changes nothing.
+TEST_F(HttpGetTest, ACallerStoppedWhileItWaitsMakesNoRequest) {
+    UseLiveHosts();
+    constexpr auto kSlow = 600ms;
+    m_service.InjectFault({.kind = FaultKind::Delay, .delay = kSlow});
+    Outcome first;
+    std::thread firstCaller([&] { first = Get(); });
+    while (m_service.Requests().empty()) {
+        std::this_thread::sleep_for(5ms);
+    }
+    std::atomic<bool> stop{false};
+    Outcome second;
+    std::thread secondCaller([&] { second = Get(kStatusPath, &stop); });
+    std::this_thread::sleep_for(100ms); // well inside the first request
+    stop = true;
+    secondCaller.join();
+    firstCaller.join();
+
+    EXPECT_TRUE(first.ok) << first.error;
+    EXPECT_EQ(second.end, RequestEnd::kNotMade);
+    EXPECT_EQ(m_service.Requests().size(), 1U);
+
+    const std::atomic<bool> going{false};
+    EXPECT_TRUE(Get(kStatusPath, &going).ok);
+    EXPECT_EQ(m_service.Requests().size(), 2U);
 }
 
 TEST_F(HttpGetTest, ReplyIsCappedAtOneMebibyteAndAnOversizedOneFailsOver) {

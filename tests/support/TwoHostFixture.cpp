@@ -70,7 +70,7 @@ int TwoHostFixture::CursorPosition() {
     m_service.ClearRequests();
     std::string reply;
     std::string error;
-    if (!HttpGet(kStatusPath, reply, error)) {
+    if (HttpGet(kStatusPath, reply, error) != RequestEnd::kAnswered) {
         throw std::runtime_error("probe request failed: " + error);
     }
     const auto asked = AskedListeners();

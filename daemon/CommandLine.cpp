@@ -2,7 +2,22 @@
 
 #include <getopt.h>
 
+#include <algorithm>
+#include <string_view>
+
 namespace morvex::daemon {
+namespace {
+
+// The option getopt_long stopped at, as the user wrote it: a long one up to its "=", else the one
+// letter it found wrong (optopt) among a group of short ones.
+std::string OptionNamed(std::string_view argument) {
+    if (argument.starts_with("--")) {
+        return std::string(argument.substr(0, argument.find('=')));
+    }
+    return std::string("-") + static_cast<char>(optopt);
+}
+
+} // namespace
 
 bool ParseCommandLine(int argc, char** argv, Options& options, std::string& error) {
     static const option kOptions[] = {
@@ -22,6 +37,10 @@ bool ParseCommandLine(int argc, char** argv, Options& options, std::string& erro
     bool help = false;
     bool version = false;
     for (;;) {
+        // The argument getopt_long reads from; it moves past a group of short options ("-dx")
+        // only after their last one.
+        const int reading = std::max(optind, 1);
+        const std::string_view argument = reading < argc ? argv[reading] : "";
         const int option = getopt_long(argc, argv, "+:c:dhV", kOptions, nullptr);
         if (option == -1) {
             break;
@@ -46,11 +65,16 @@ bool ParseCommandLine(int argc, char** argv, Options& options, std::string& erro
             version = true;
             break;
         case ':':
-            error = std::string(argv[optind - 1]) + " needs a value";
+            error = OptionNamed(argument) + " needs a value";
             return false;
-        default:
-            error = "unknown option " + std::string(argv[optind - 1]);
+        default: {
+            // A long option it knows (optopt is then its letter) given a value it does not take.
+            const bool valueGiven =
+                argument.starts_with("--") && argument.find('=') != std::string_view::npos;
+            error = valueGiven && optopt != 0 ? OptionNamed(argument) + " takes no value"
+                                              : "unknown option " + OptionNamed(argument);
             return false;
+        }
         }
     }
     if (optind < argc) {

@@ -104,6 +104,12 @@ int RunService(Settings settings, const std::string& path, DaemonLog& log) {
             controller.OnBnClickedStop();
             settings = std::move(reread);
             log.Write(LOG_INFO, "configuration read again; " + StartedText(settings));
+            if (settings.token.fromCredential) {
+                // systemd hands the service its credentials when it starts it, not on a reload.
+                log.Write(LOG_NOTICE, std::string("the credential ") + kCredentialName +
+                                          " is the one systemd passed at start: a changed token "
+                                          "takes effect after systemctl restart morvexd");
+            }
             report.ExpectFirstRound();
             controller.OnBnClickedStart();
             nextQuery = Clock::now() + kAccountQueryPeriod;

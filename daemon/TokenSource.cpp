@@ -75,7 +75,7 @@ Token ReadToken(const Configuration& configuration, const char* credentialsDirec
         if (credential) {
             // systemd made it for this service alone; its owner and mode are systemd's.
             const std::string what = std::string("credential ") + kCredentialName;
-            return {ReadTokenFile(what, credential, false), what};
+            return {ReadTokenFile(what, credential, false), what, true};
         }
         if (const int error = errno; error != ENOENT) {
             throw ConfigurationError(path + ": cannot be read: " + std::strerror(error));

@@ -13,6 +13,7 @@ inline constexpr const char* kCredentialName = "morvex-token";
 struct Token {
     std::string value;
     std::string source; // where it came from, for messages: never the token itself
+    bool fromCredential = false;
 };
 
 // The token: from the credential when `credentialsDirectory` (the environment's

@@ -146,6 +146,31 @@ TEST_F(DaemonRunning, SighupTakesTheNewHostNameAndABadFileKeepsTheUpdatesGoing) 
     EXPECT_EQ(end->code, 0);
 }
 
+// systemd passes the credential only when it starts the service: a reload says that a changed
+// token needs a restart, where the token comes from the credential, and only there.
+TEST_F(DaemonRunning, SighupSaysThatAChangedCredentialNeedsARestart) {
+    const std::string notice = "morvexd: the credential morvex-token is the one systemd passed at "
+                               "start: a changed token takes effect after systemctl restart "
+                               "morvexd\n";
+    std::filesystem::create_directory(Folder() + "/credentials");
+    WriteFile("credentials/morvex-token", kAnyHostToken, 0400);
+    for (const bool credential : {true, false}) {
+        std::map<std::string, std::string> environment;
+        if (credential) {
+            environment["CREDENTIALS_DIRECTORY"] = Folder() + "/credentials";
+        }
+        auto daemon = Start(Configure(kTestHost, kAnyHostToken), environment);
+        ASSERT_TRUE(Notified("READY=1"));
+        daemon->Signal(SIGHUP);
+        ASSERT_TRUE(Notified("RELOADING=1"));
+        ASSERT_TRUE(Notified("READY=1"));
+        daemon->Signal(SIGTERM);
+        ASSERT_TRUE(daemon->Wait(20s));
+        const std::string log = daemon->ErrorOutput();
+        EXPECT_EQ(log.find(notice) != std::string::npos, credential) << log;
+    }
+}
+
 // Stop gives up on a worker after five seconds; a request hanging on both hosts takes ten.
 TEST_F(DaemonRunning, SigtermDuringAHangingRequestEndsAtTheStopLimitWithExitZero) {
     auto daemon = Start(Configure(kTestHost, kFastToken), {}, {"--debug"});

@@ -1,23 +1,38 @@
 #include "ui/CommandGate.h"
 
+#include <QMetaObject>
+#include <QObject>
 #include <utility>
 
 namespace morvex {
 
 void CommandGate::Run(Command command) {
-    if (Busy()) {
-        m_waiting.push_back(std::move(command));
+    if (!Busy() && m_waiting.empty()) {
+        command();
         return;
     }
-    command();
+    m_waiting.push_back(std::move(command));
+    ScheduleHeldCommands();
 }
 
 void CommandGate::WhileBusy(const std::function<void()>& work) {
-    ++m_busy;
+    const Closed closed(*this);
     work();
-    --m_busy;
-    // A command let through may close the gate again (a Start stores the settings); those asked
-    // for meanwhile then wait behind it.
+}
+
+void CommandGate::ScheduleHeldCommands() {
+    if (Busy() || m_waiting.empty() || m_scheduled) {
+        return;
+    }
+    m_scheduled = true;
+    QMetaObject::invokeMethod(
+        &m_window, [this] { RunHeldCommands(); }, Qt::QueuedConnection);
+}
+
+void CommandGate::RunHeldCommands() {
+    m_scheduled = false;
+    // A command let through may close the gate again (a Start stores the settings); those behind
+    // it then wait for the next turn.
     while (!Busy() && !m_waiting.empty()) {
         const Command next = std::move(m_waiting.front());
         m_waiting.pop_front();

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <utility>
 
 namespace morvex {
 namespace {
@@ -122,7 +123,7 @@ void CselvarinDlg::OnInitDialog() {
         new DisplayBridge(this, [this](const DisplayChange& change) { ApplyChange(change); });
     m_updates = std::make_unique<UpdateController>(static_cast<StartStopView&>(*this),
                                                    static_cast<StartSettings&>(*this), *m_display);
-    m_gate.WhileBusy([this] { SetupDialog(); });
+    SetupDialog();
 
     m_hourlyTimer = new QTimer(this);
     m_hourlyTimer->setInterval(kHourMs);
@@ -140,10 +141,7 @@ void CselvarinDlg::OnInitDialog() {
 
 void CselvarinDlg::SetupDialog() {
     ReadStoredToken();
-    std::string error;
-    if (!m_settings.ReadHostname(m_hostname, error)) {
-        WarnUser(error);
-    }
+    WithSettings([this](std::string& error) { return m_settings.ReadHostname(m_hostname, error); });
     UpdateData(false);
 
     m_updates->ShowUnknownAccount();
@@ -151,6 +149,7 @@ void CselvarinDlg::SetupDialog() {
     CreateTrayIcon();
 
     RegisterAutoStart();
+    std::string error;
     m_settings.WriteAutoRun(error);
 
     const QSize imageSize(24, 24);
@@ -270,7 +269,7 @@ void CselvarinDlg::OnLogoClicked() {
 }
 
 void CselvarinDlg::OnBnClickedStart() {
-    m_gate.WhileBusy([this] { m_updates->OnBnClickedStart(); });
+    m_updates->OnBnClickedStart();
 }
 
 void CselvarinDlg::OnBnClickedStop() {
@@ -278,8 +277,12 @@ void CselvarinDlg::OnBnClickedStop() {
 }
 
 void CselvarinDlg::OnTimer(int timerId) {
-    if (timerId == kHourlyTimerId) {
-        m_gate.Run([this] { m_updates->OnHourlyTimer(m_token, m_hostname); });
+    // Ticks while one query waits behind the gate make no second one.
+    if (timerId == kHourlyTimerId && !std::exchange(m_hourlyQueryHeld, true)) {
+        m_gate.Run([this] {
+            m_hourlyQueryHeld = false;
+            m_updates->OnHourlyTimer(m_token, m_hostname);
+        });
     }
 }
 
@@ -352,9 +355,7 @@ void CselvarinDlg::ShowRunning(bool running) {
 }
 
 void CselvarinDlg::StoreToken(const std::string& token) {
-    std::string error;
-    if (!m_settings.WriteToken(token, error)) {
-        WarnUser(error);
+    if (!WithSettings([&](std::string& error) { return m_settings.WriteToken(token, error); })) {
         return;
     }
     if (token.empty() && m_settings.TokenUnread()) {
@@ -366,17 +367,21 @@ void CselvarinDlg::StoreToken(const std::string& token) {
 }
 
 void CselvarinDlg::ReadStoredToken() {
-    std::string error;
-    if (!m_settings.ReadToken(m_token, error)) {
-        WarnUser(error);
-    }
+    WithSettings([this](std::string& error) { return m_settings.ReadToken(m_token, error); });
 }
 
 void CselvarinDlg::StoreHostname(const std::string& hostname) {
+    WithSettings([&](std::string& error) { return m_settings.WriteHostname(hostname, error); });
+}
+
+bool CselvarinDlg::WithSettings(const std::function<bool(std::string& error)>& call) {
     std::string error;
-    if (!m_settings.WriteHostname(hostname, error)) {
+    bool done = false;
+    m_gate.WhileBusy([&] { done = call(error); });
+    if (!done) {
         WarnUser(error);
     }
+    return done;
 }
 
 } // namespace morvex

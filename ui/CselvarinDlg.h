@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -86,6 +87,9 @@ private:
     void SetupDialog();
     // Reads the stored token into m_token; says so when it cannot.
     void ReadStoredToken();
+    // Runs one call of the settings store with the command gate closed (the keyring is waited for
+    // in a local event loop), then, with the gate open again, warns the user of its error.
+    bool WithSettings(const std::function<bool(std::string& error)>& call);
     void UpdateData(bool saveAndValidate);
     void OnDestroy();
     void ApplyChange(const DisplayChange& change);
@@ -119,7 +123,8 @@ private:
     MarkupStatic* m_stcPublicIp = nullptr;
 
     DisplayBridge* m_display = nullptr; // child of the window
-    CommandGate m_gate;                 // holds commands back while the settings are read or stored
+    CommandGate m_gate{*this};          // holds commands back while the keyring is waited for
+    bool m_hourlyQueryHeld = false;     // an hourly query waits behind the gate
     std::unique_ptr<UpdateController> m_updates; // the worker handle and the poll interval
     QTimer* m_hourlyTimer = nullptr;
     QMenu* m_windowMenu = nullptr; // child of the window

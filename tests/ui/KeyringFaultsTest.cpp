@@ -5,6 +5,7 @@
 #include "UiTestSupport.h"
 #include "app/ApplicationName.h"
 #include "app/SettingsStore.h"
+#include "ui/CommandGate.h"
 #include "ui/CselvarinDlg.h"
 #include "ui/ResourceIds.h"
 #include "ui/TrayIcon.h"
@@ -18,12 +19,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
+#include <vector>
 
 namespace morvex::testing {
 namespace {
@@ -145,9 +149,10 @@ TEST_F(KeyringFaults, TokenThatCouldNotBeReadIsKeptAndReadAgainByStart) {
     Control<QPushButton>(next, IDC_STOP)->click();
 }
 
-// The hourly query comes while Start waits for the keyring to store the token: it runs once
-// both settings are stored, not in the middle of the Start steps.
-TEST_F(KeyringFaults, HourlyQueryDuringAStoreRunsAfterIt) {
+// The hourly query comes, tick after tick, while Start waits for the keyring to store the token:
+// one query runs once both settings are stored, not in the middle of the Start steps, and the
+// ticks that came while it waited make no more.
+TEST_F(KeyringFaults, HourlyQueriesDuringAStoreRunOnceAfterIt) {
     SettingsStore settings(ApplicationName());
     CselvarinDlg dialog(settings);
     dialog.OnInitDialog();
@@ -157,7 +162,9 @@ TEST_F(KeyringFaults, HourlyQueryDuringAStoreRunsAfterIt) {
     std::string hostnameInsideTheStore;
     KeyringDaemon::Pause();
     QTimer::singleShot(300ms, &dialog, [&] {
-        dialog.OnTimer(CselvarinDlg::kHourlyTimerId);
+        for (int tick = 0; tick < 3; ++tick) {
+            dialog.OnTimer(CselvarinDlg::kHourlyTimerId);
+        }
         requestsInsideTheStore = m_service.Requests().size();
         hostnameInsideTheStore = Stored("hostname");
     });
@@ -169,11 +176,12 @@ TEST_F(KeyringFaults, HourlyQueryDuringAStoreRunsAfterIt) {
     EXPECT_EQ(*requestsInsideTheStore, 0U) << "the hourly query ran inside the store";
     EXPECT_EQ(Stored("token"), kMarker);
     EXPECT_EQ(Stored("hostname"), kTestHost);
-    // The worker's first query, and the hourly one that waited.
+    // The worker's first query, and the hourly one that waited; the window's event loop runs.
     const auto end = std::chrono::steady_clock::now() + 20s;
     while (AccountQueries() < 2 && std::chrono::steady_clock::now() < end) {
-        QThread::msleep(20);
+        QTest::qWait(20);
     }
+    QTest::qWait(500);
     EXPECT_EQ(AccountQueries(), 2U);
     Control<QPushButton>(dialog, IDC_STOP)->click();
 }
@@ -192,12 +200,54 @@ TEST_F(KeyringFaults, TrayExitDuringAStoreEndsTheProgramAfterIt) {
                                [&] { dialog.Tray()->Menu()->actions().at(1)->trigger(); });
             QTimer::singleShot(1000ms, &dialog, [] { KeyringDaemon::Resume(); });
             Control<QPushButton>(dialog, IDC_START)->click();
+            QTest::qWait(5000);
             std::_Exit(3); // the exit that waited ends the process before this
         },
         ::testing::ExitedWithCode(1), "");
     EXPECT_EQ(Stored("token"), kMarker);
     EXPECT_EQ(Stored("hostname"), kTestHost);
     EXPECT_EQ(TokenReadAnew(), "exit-token-3");
+}
+
+// A message box of the Start steps is up: the tray's exit ends the program at once, without
+// waiting for the user to close the box.
+TEST_F(KeyringFaults, TrayExitWhileAWarningOfStartIsUpEndsTheProgramAtOnce) {
+    EXPECT_EXIT(
+        {
+            SettingsStore settings(ApplicationName());
+            CselvarinDlg dialog(settings);
+            dialog.OnInitDialog();
+            Type(dialog, "", kTestHost); // Start says "请输入TOKEN."
+            QTimer::singleShot(300ms, &dialog, [&] {
+                if (QApplication::activeModalWidget() == nullptr) {
+                    std::_Exit(5); // no box is up: the case did not come about
+                }
+                dialog.Tray()->Menu()->actions().at(1)->trigger();
+                std::_Exit(4); // the exit waited for the box
+            });
+            Control<QPushButton>(dialog, IDC_START)->click();
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+// A throw from inside the gate leaves it open: later commands still run.
+TEST(CommandGate, OpensAgainAfterAThrowAndRunsWhatWaitedOnTheNextTurn) {
+    QObject window;
+    CommandGate gate(window);
+    std::vector<int> ran;
+    EXPECT_THROW(gate.WhileBusy([&] {
+        gate.Run([&] { ran.push_back(1); });
+        throw std::runtime_error("the keyring went away");
+    }),
+                 std::runtime_error);
+    EXPECT_FALSE(gate.Busy());
+    EXPECT_TRUE(ran.empty()) << "a command held back ran inside the step";
+    gate.Run([&] { ran.push_back(2); }); // behind the one held back
+    QTest::qWait(50);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    gate.Run([&] { ran.push_back(3); });
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3})) << "with nothing held back a command runs at once";
 }
 
 } // namespace

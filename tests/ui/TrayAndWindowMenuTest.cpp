@@ -2,6 +2,7 @@
 #include "app/SettingsStore.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CselvarinDlg.h"
+#include "ui/TrayHost.h"
 #include "ui/TrayIcon.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <chrono>
 
 namespace morvex::testing {
 namespace {
@@ -48,6 +51,28 @@ private:
     int m_opened = 0;
 };
 
+// A tray host that owns its bus name but never answers (hung, or busy at session start) must not
+// hold the window's set-up for D-Bus's default 25 seconds: the icon is then taken for an XEmbed
+// one.
+TEST(TrayHost, AWatcherThatNeverAnswersIsGivenUpOnSoon) {
+    const char* holdTheName = "import dbus, sys, time\n"
+                              "bus = dbus.SessionBus()\n"
+                              "bus.request_name('org.kde.StatusNotifierWatcher')\n"
+                              "print('ready', flush=True)\n"
+                              "time.sleep(120)\n"; // no main loop: no call is ever answered
+    QProcess watcher;
+    watcher.start(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral("-c"), QString::fromUtf8(holdTheName)});
+    ASSERT_TRUE(watcher.waitForReadyRead(20000)) << watcher.readAllStandardError().toStdString();
+    ASSERT_EQ(watcher.readLine().trimmed(), "ready");
+
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_FALSE(TrayHostSpeaksStatusNotifierItem());
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(15));
+    watcher.kill();
+    watcher.waitForFinished();
+}
+
 TEST_F(TrayAndWindowMenuTest, ShowCommandToggles) {
     EXPECT_FALSE(m_dialog.InTray());
     m_dialog.OnTrayShow();
@@ -56,7 +81,6 @@ TEST_F(TrayAndWindowMenuTest, ShowCommandToggles) {
     m_dialog.OnTrayShow();
     EXPECT_FALSE(m_dialog.InTray());
     EXPECT_TRUE(m_dialog.isVisible());
-
 }
 
 // The offscreen platform has no notification area, as stock GNOME has none: the close box must

@@ -149,21 +149,23 @@ TEST_F(DaemonOnce, TheServicesWordsArePrintedAsOneCleanLineEach) {
 }
 
 // Ctrl-C or SIGTERM during a request that hangs ends --once at once, by that signal, as any
-// command ends; only the running service takes them in turn.
-TEST_F(DaemonOnce, CtrlCAndSigtermEndItDuringAHangingRequest) {
-    for (const int signal : {SIGINT, SIGTERM}) {
-        m_service.ClearFaults();
-        m_service.ClearRequests();
-        m_service.InjectFault({.kind = FaultKind::Hang}, 4);
-        DaemonProcess once(Folder(), {"--config", Configure(kTestHost, kTestToken), "--once"});
-        ASSERT_TRUE(WaitUntil([&] { return !m_service.Requests().empty(); })) << signal;
-        once.Signal(signal);
-        const std::optional<ProcessEnd> end = once.Wait(std::chrono::seconds(30));
-        ASSERT_TRUE(end) << signal;
-        EXPECT_EQ(end->signal, signal) << "ended with code " << end->code.value_or(-1);
-        EXPECT_EQ(m_service.Requests().size(), 1U) << signal;
-    }
+// command ends; only the running service takes them in turn. (A stand-in of its own for each:
+// the hanging request holds its stand-in's handler.)
+class DaemonOnceSignal : public DaemonFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DaemonOnceSignal, EndsItDuringAHangingRequest) {
+    const int signal = GetParam();
+    m_service.InjectFault({.kind = FaultKind::Hang}, 4);
+    DaemonProcess once(Folder(), {"--config", Configure(kTestHost, kTestToken), "--once"});
+    ASSERT_TRUE(WaitUntil([&] { return !m_service.Requests().empty(); }));
+    once.Signal(signal);
+    const std::optional<ProcessEnd> end = once.Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->signal, signal) << "ended with code " << end->code.value_or(-1);
+    EXPECT_EQ(m_service.Requests().size(), 1U);
 }
+
+INSTANTIATE_TEST_SUITE_P(CtrlCAndSigterm, DaemonOnceSignal, ::testing::Values(SIGINT, SIGTERM));
 
 TEST_F(DaemonOnce, BothHostsDownIsNoAnswer) {
     m_service.Stop();

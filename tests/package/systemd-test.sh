@@ -136,8 +136,10 @@ clean_after_nspawn() { # what nspawn leaves on the host: its cgroups and /run/sy
 cleanup() {
     exec 7>&- 2>/dev/null || true
     if [ -n "$nspawn_pid" ]; then
-        [ -z "$pid1" ] || inside journalctl --no-pager -o verbose >"$artifacts/systemd-journal-last.txt" 2>&1 || true
-        [ -z "$pid1" ] || inside systemctl poweroff >/dev/null 2>&1 || true
+        if [ -n "$pid1" ]; then
+            inside journalctl --no-pager -o verbose >"$artifacts/systemd-journal-last.txt" 2>&1 || true
+            inside systemctl poweroff >/dev/null 2>&1 || true
+        fi
         wait_for_nspawn
     fi
     # Only the scratch folder's own files: nothing of the host may be mounted under it any more.
@@ -148,6 +150,7 @@ cleanup() {
     fi
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
 
 # --- the roots ---------------------------------------------------------------------------------
 
@@ -164,14 +167,16 @@ make_base() { # the base root as a tarball: systemd with logind and the users' b
     # ca-certificates (which apt recommends, as a Debian install has), the stand-in's libraries,
     # and the package's dependencies (with its recommendations, which apt installs) in apt's cache,
     # since the container has no network
-    local name
+    local name packages fetch
     name=$(basename "$deb")
+    packages=systemd,systemd-sysv,dbus,dbus-user-session,libpam-systemd,sudo,procps,iproute2
+    packages+=,ca-certificates,$(standin_packages)
+    fetch='chroot "$1" apt-get install -y -q --download-only -o APT::Install-Recommends=true'
     make_debian_base systemd-test "$scratch/base.tar.zst" "$artifacts/systemd-mmdebstrap.log" \
-        --include="systemd,systemd-sysv,dbus,dbus-user-session,libpam-systemd,sudo,procps,iproute2,ca-certificates,$(standin_packages)" \
-        --skip=cleanup/apt \
+        --include="$packages" --skip=cleanup/apt \
         --customize-hook='chroot "$1" apt-get clean' \
         --customize-hook="copy-in $deb /tmp" \
-        --customize-hook='chroot "$1" apt-get install -y -q --download-only -o APT::Install-Recommends=true /tmp/'"$name" \
+        --customize-hook="$fetch /tmp/$name" \
         --customize-hook='rm "$1/tmp/'"$name"'"'
 }
 
@@ -257,10 +262,10 @@ updated() { # HOST: true once the stand-in answered an update of HOST
 }
 
 hanging_on_both() { # true once a request hangs on each of the two hosts
-    local log
+    local log hanging='"listener":"[0-9.:]*","path":"/api/[^"]*","status":0,"received":"[^"]*"'
+    hanging+=',"fault":{"kind":"hang"'
     log=$(requests) || return 1
-    [ "$(grep -o '"listener":"[0-9.:]*","path":"/api/[^"]*","status":0,"received":"[^"]*","fault":{"kind":"hang"' <<<"$log" |
-        cut -d'"' -f4 | sort -u | wc -l)" -eq 2 ]
+    [ "$(grep -o "$hanging" <<<"$log" | cut -d'"' -f4 | sort -u | wc -l)" -eq 2 ]
 }
 
 # --- terminals ---------------------------------------------------------------------------------
@@ -381,11 +386,12 @@ readme_steps_run() {
     [ "$status" -eq 0 ]
 }
 
-activating_until_first_update() {
-    local log
+activating_until_first_update() { # and the update answered was the one held back
+    local log held="\"path\":\"/api/dyndns/v2/update[^\"]*hostname=$first_host\",\"status\":200,"
+    held+='"received":"[^"]*","fault":{"kind":"delay"'
     log=$(requests) &&
         [ "$(paste -sd' ' "$artifacts/systemd-states.txt")" = "inactive activating active" ] &&
-        grep -q "\"path\":\"/api/dyndns/v2/update[^\"]*hostname=$first_host\",\"status\":200,\"received\":\"[^\"]*\",\"fault\":{\"kind\":\"delay\"" <<<"$log"
+        grep -q "$held" <<<"$log"
 }
 
 status_line() { # the unit's status line, in systemctl status as root and as the administrator saw it

@@ -261,11 +261,9 @@ updated() { # HOST: true once the stand-in answered an update of HOST
         grep -q "\"path\":\"/api/dyndns/v2/update[^\"]*hostname=$1\",\"status\":200" <<<"$log"
 }
 
-hanging_on_both() { # true once a request hangs on each of the two hosts
-    local log hanging='"listener":"[0-9.:]*","path":"/api/[^"]*","status":0,"received":"[^"]*"'
-    hanging+=',"fault":{"kind":"hang"'
-    log=$(requests) || return 1
-    [ "$(grep -o "$hanging" <<<"$log" | cut -d'"' -f4 | sort -u | wc -l)" -eq 2 ]
+hanging() { # true once a request hangs
+    local log
+    log=$(requests) && grep -q '"status":0,"received":"[^"]*","fault":{"kind":"hang"' <<<"$log"
 }
 
 # --- terminals ---------------------------------------------------------------------------------
@@ -350,8 +348,11 @@ encrypt_token() { # TOKEN: the credential, as the README's step 2 makes it
 
 is_active() { [ "$(inside systemctl is-active morvexd 2>/dev/null)" = active ]; }
 
-journal_has() { # MATCH...: true once morvexd's journal has an entry that matches
-    [ -n "$(journal "$@" 2>/dev/null)" ]
+journal_has() { # MATCH...: true once morvexd's journal has an entry that matches (with no entry,
+    # journalctl still prints a line unless quiet)
+    local entries
+    entries=$(journal --quiet "$@" 2>/dev/null) || return 1
+    [[ $entries == *MESSAGE=* ]]
 }
 
 lingering() { [ "$(inside loginctl show-user tester -p State --value 2>/dev/null)" = lingering ]; }
@@ -440,11 +441,11 @@ restart_takes_token() {
         journal_has MORVEX_EXPIRY=2031-02-16
 }
 
-stop_during_hang() {
+stop_during_hang() { # the first host hangs; the other would too, after the first one's timeout
     standin_api /standin/clear >/dev/null &&
         fault 'kind=hang&count=2' &&
         inside systemctl restart --no-block morvexd &&
-        wait_until 60 hanging_on_both || return 1
+        wait_until 60 hanging || return 1
     local started=$EPOCHREALTIME
     inside systemctl stop morvexd || return 1
     note=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "stopped in %.1f s", b - a }')

@@ -38,7 +38,19 @@ std::size_t CountReplyLines(const std::string& captured) {
     return lines;
 }
 
-class HttpGetTest : public TwoHostFixture {};
+class HttpGetTest : public TwoHostFixture {
+protected:
+    // Starts a request that the stand-in answers only after `slow`, on a thread of its own, and
+    // returns once the stand-in has it: the next caller has to wait for it.
+    std::thread StartASlowRequest(Outcome& outcome, std::chrono::milliseconds slow) {
+        m_service.InjectFault({.kind = FaultKind::Delay, .delay = slow});
+        std::thread caller([&outcome] { outcome = Get(); });
+        while (m_service.Requests().empty()) {
+            std::this_thread::sleep_for(5ms);
+        }
+        return caller;
+    }
+};
 
 TEST_F(HttpGetTest, AnswerFromTheHostUnderTheCursorLeavesTheCursorThere) {
     PointCursorAt(1);
@@ -149,12 +161,8 @@ TEST_F(HttpGetTest, TimedOutPartialBodyIsDroppedForTheOtherHostsAnswer) {
 TEST_F(HttpGetTest, SecondCallerStartsOnlyAfterTheFirstReturned) {
     UseLiveHosts();
     constexpr auto kSlow = 600ms;
-    m_service.InjectFault({.kind = FaultKind::Delay, .delay = kSlow});
     Outcome first;
-    std::thread firstCaller([&] { first = Get(); });
-    while (m_service.Requests().empty()) {
-        std::this_thread::sleep_for(5ms);
-    }
+    std::thread firstCaller = StartASlowRequest(first, kSlow);
     const Outcome second = Get();
     firstCaller.join();
 
@@ -169,13 +177,8 @@ TEST_F(HttpGetTest, SecondCallerStartsOnlyAfterTheFirstReturned) {
 // turn comes; the request under way is left as it is. A stop flag that is not set changes nothing.
 TEST_F(HttpGetTest, ACallerStoppedWhileItWaitsMakesNoRequest) {
     UseLiveHosts();
-    constexpr auto kSlow = 600ms;
-    m_service.InjectFault({.kind = FaultKind::Delay, .delay = kSlow});
     Outcome first;
-    std::thread firstCaller([&] { first = Get(); });
-    while (m_service.Requests().empty()) {
-        std::this_thread::sleep_for(5ms);
-    }
+    std::thread firstCaller = StartASlowRequest(first, 600ms);
     std::atomic<bool> stop{false};
     Outcome second;
     std::thread secondCaller([&] { second = Get(kStatusPath, &stop); });

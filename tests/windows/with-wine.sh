@@ -38,6 +38,7 @@ fi
 wineserver -p 600 </dev/null >/dev/null 2>&1
 wine cmd /c exit </dev/null >/dev/null 2>&1
 status=0
-"$@" || status=$?
+# Nothing for a Windows program to read: the same whether a terminal, a pipe or none is there.
+"$@" </dev/null || status=$?
 wineserver -k </dev/null >/dev/null 2>&1 || true
 exit "$status"

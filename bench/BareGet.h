@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/CurlHandles.h"
+#include "service/linux/CurlHandles.h"
 
 #include <cstdint>
 #include <string>

@@ -4,6 +4,15 @@
 # and a GOT made read-only before main(). The sanitizer builds keep their own instrumentation
 # alone. tests/build/check-hardening.sh reads the result back from the built program.
 
+# On Windows (mingw-w64): the stack protector, and an image Windows may load anywhere (ASLR with
+# 64-bit entropy) with its data never executable. GCC 12's mingw back end crashes on stack-clash
+# probes; RELRO and PIE belong to ELF.
+if(WIN32)
+    add_compile_options(-fstack-protector-strong)
+    add_link_options(-fstack-protector-strong LINKER:--dynamicbase,--nxcompat,--high-entropy-va)
+    return()
+endif()
+
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 include(CheckPIESupported)

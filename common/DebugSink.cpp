@@ -1,28 +1,11 @@
 #include "common/DebugSink.h"
 
-#include <syslog.h>
+#include "common/SystemDebugSink.h"
 
 #include <atomic>
-#include <mutex>
-#include <string>
 
 namespace morvex {
 namespace {
-
-class SyslogDebugSink final : public DebugSink {
-public:
-    void Write(std::string_view line) override {
-        static std::once_flag opened;
-        std::call_once(opened, [] { openlog("morvex", LOG_PID, LOG_USER); });
-        const std::string text(line);
-        syslog(LOG_DEBUG, "%s", text.c_str());
-    }
-};
-
-SyslogDebugSink& DefaultSink() {
-    static SyslogDebugSink sink;
-    return sink;
-}
 
 std::atomic<DebugSink*> g_installed{nullptr};
 
@@ -30,7 +13,7 @@ std::atomic<DebugSink*> g_installed{nullptr};
 
 DebugSink& CurrentDebugSink() {
     DebugSink* const installed = g_installed.load(std::memory_order_acquire);
-    return installed != nullptr ? *installed : DefaultSink();
+    return installed != nullptr ? *installed : SystemDebugSink();
 }
 
 ScopedDebugSink::ScopedDebugSink(DebugSink& sink)

@@ -9,7 +9,7 @@ namespace morvex {
 // The largest reply body taken; a larger one fails the attempt like a broken transfer.
 inline constexpr std::size_t kMaxReplyBytes = 1024 * 1024;
 
-// The error texts of our own (the others are libcurl's).
+// The error texts of our own (the others are libcurl's, on every system).
 inline constexpr const char* kNoRequestHandleText = "Couldn't create a request handle";
 inline constexpr const char* kReplyTooLargeText = "Reply larger than 1 MiB";
 
@@ -29,7 +29,9 @@ enum class RequestEnd {
 RequestEnd HttpGet(const std::string& path, std::string& reply, std::string& error,
                    const std::atomic<bool>* stop = nullptr);
 
-// libcurl's write callback: appends each delivery to the std::string behind `userdata`.
+// Takes one delivery of the reply body (libcurl's write callback; the WinHTTP transfer calls it
+// the same way): appends it to the std::string behind `userdata` and returns its length, or 0,
+// appending nothing, when the reply would pass kMaxReplyBytes.
 std::size_t WriteReplyChunk(char* data, std::size_t size, std::size_t count, void* userdata);
 
 } // namespace morvex

@@ -1,14 +1,15 @@
 #include "service/StatusLine.h"
 
+#include "common/LocalTime.h"
+
 #include <array>
 
 namespace morvex {
 
 std::string FormatStatusLine(std::time_t now, std::string_view text) {
     std::array<char, 128> stamp{};
-    std::tm local{};
-    if (localtime_r(&now, &local) != nullptr) {
-        std::strftime(stamp.data(), stamp.size(), "%Y-%m-%d %H:%M:%S", &local);
+    if (const std::optional<std::tm> local = LocalTime(now)) {
+        std::strftime(stamp.data(), stamp.size(), "%Y-%m-%d %H:%M:%S", &*local);
     }
     std::string line(stamp.data());
     line += "  ";

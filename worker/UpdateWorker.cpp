@@ -1,10 +1,9 @@
 #include "worker/UpdateWorker.h"
 
 #include "common/DebugPrint.h"
+#include "common/ThreadName.h"
 #include "service/ServiceClient.h"
 #include "worker/WorkerChannel.h"
-
-#include <pthread.h>
 
 #include <condition_variable>
 #include <functional>
@@ -89,7 +88,7 @@ void UpdateWorker::GiveUp() {
 void UpdateWorker::UpdateThreadProc(std::shared_ptr<Shared> shared, std::string token,
                                     std::string hostname, int pollInterval, WorkerWait wait,
                                     WorkerClock& clock) {
-    pthread_setname_np(pthread_self(), kThreadName);
+    NameThisThread(kThreadName);
     // A worker told to stop while it waited for another's request starts no request of its own.
     ServiceClient client(shared->channel, {}, &shared->stop);
 

@@ -42,8 +42,9 @@ TEST(DebugPrint, LineEndsAtAnEmbeddedNul) {
     EXPECT_EQ(sink.Lines()[0], "before");
 }
 
-TEST(DebugPrint, WritesToSyslogWhenNoSinkIsInstalled) {
-    // The default channel must neither crash nor block when no syslog daemon listens.
+TEST(DebugPrint, WritesToTheSystemsChannelWhenNoSinkIsInstalled) {
+    // The default channel (syslog on Linux, the debugger's output on Windows) must neither crash
+    // nor block when nobody listens.
     DebugPrint("thread exit ok");
     SUCCEED();
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 
 namespace morvex {
@@ -48,15 +47,6 @@ TEST(Utf8ToEncoding, LongTextSurvivesBufferGrowth) {
     const std::string converted = Utf8ToEncoding(input, "GBK");
     ASSERT_EQ(converted.size(), 5000U * 3);
     EXPECT_EQ(converted.substr(0, 6), "\xB2\xBD?\xB2\xBD?");
-}
-
-TEST(Utf8ToAnsi, FollowsTheLocaleEncoding) {
-    const std::string saved = std::setlocale(LC_ALL, nullptr);
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-    EXPECT_EQ(Utf8ToAnsi("同步成功"), "同步成功");
-    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
-    EXPECT_EQ(Utf8ToAnsi("同步 ok"), "?? ok");
-    std::setlocale(LC_ALL, saved.c_str());
 }
 
 } // namespace

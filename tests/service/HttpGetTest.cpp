@@ -100,6 +100,37 @@ TEST_F(HttpGetTest, BothHostsDownGiveTheSecondFailureAndTheNextCallStartsAtTheSa
     }
 }
 
+// What the user reads for each way a transfer can break: libcurl's texts, on every system. The
+// first host refuses, so the second host's failure is the one reported.
+TEST_F(HttpGetTest, EachKindOfBrokenTransferHasItsOwnText) {
+    struct Case {
+        const char* name;
+        Fault fault;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"closed before the declared length",
+         {.kind = FaultKind::CloseMidBody},
+         "Transferred a partial file"},
+        {"no answer", {.kind = FaultKind::Hang}, "Timeout was reached"},
+        {"half the body, then nothing", {.kind = FaultKind::PartThenHang}, "Timeout was reached"},
+        // Each pause is shorter than the limit, all of them together longer: 5 s is for the
+        // whole transfer.
+        {"pieces past the limit in all",
+         {.kind = FaultKind::Pieces, .delay = 3s, .pieces = 3},
+         "Timeout was reached"},
+    };
+    for (const Case& c : cases) {
+        PointCursorAt(0);
+        UseHosts(Refusing(0), Live(1));
+        m_service.InjectFault(c.fault, 1, Listener(1));
+        const Outcome outcome = Get();
+        EXPECT_EQ(outcome.end, RequestEnd::kNoAnswer) << c.name;
+        EXPECT_EQ(outcome.error, c.error) << c.name;
+        m_service.ClearFaults();
+    }
+}
+
 TEST_F(HttpGetTest, StatusOtherThan200FailsWithoutMovingOnOrMovingTheCursor) {
     PointCursorAt(0);
     UseLiveHosts();

@@ -47,6 +47,16 @@ TEST_F(StandInServiceTest, ControlEndpointsInjectListAndClear) {
     EXPECT_EQ(records[1].at("status"), 502);
     const std::regex isoTime(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)");
     EXPECT_TRUE(std::regex_match(records[1].at("received").get<std::string>(), isoTime));
+    // The steady clock's reading, to the microsecond, of each record.
+    const auto kept = m_service.Requests();
+    ASSERT_EQ(kept.size(), records.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(records[i].at("steady_us").get<std::int64_t>(),
+                  std::chrono::duration_cast<std::chrono::microseconds>(
+                      kept[i].received.time_since_epoch())
+                      .count())
+            << i;
+    }
 
     ASSERT_EQ(StatusOf("/standin/fault?kind=status&status=500"), 200);
     const auto cleared = control.Get("/standin/clear");
@@ -56,6 +66,29 @@ TEST_F(StandInServiceTest, ControlEndpointsInjectListAndClear) {
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->body, "[]");
     EXPECT_EQ(StatusOf(path, 0), 200);
+}
+
+// Clearing the faults keeps the log, clearing the log keeps the faults.
+TEST_F(StandInServiceTest, ControlClearsFaultsAndLogEachAlone) {
+    auto control = Client(0);
+    const std::string path = Query(kUpdate, "demo-token", "a.example.org");
+    ASSERT_EQ(StatusOf("/standin/fault?kind=status&status=502&count=3"), 200);
+    EXPECT_EQ(StatusOf(path), 502);
+
+    const auto requestsCleared = control.Get("/standin/clear-requests");
+    ASSERT_TRUE(requestsCleared);
+    EXPECT_EQ(requestsCleared->body, "ok");
+    EXPECT_TRUE(m_service.Requests().empty());
+    EXPECT_EQ(StatusOf(path), 502) << "the faults are kept";
+
+    const auto faultsCleared = control.Get("/standin/clear-faults");
+    ASSERT_TRUE(faultsCleared);
+    EXPECT_EQ(faultsCleared->body, "ok");
+    EXPECT_EQ(StatusOf(path), 200);
+    const auto records = m_service.Requests();
+    ASSERT_EQ(records.size(), 2U) << "the log is kept";
+    EXPECT_EQ(records[0].status, 502);
+    EXPECT_EQ(records[1].status, 200);
 }
 
 TEST_F(StandInServiceTest, LogTellsWhichFaultEachRequestGot) {

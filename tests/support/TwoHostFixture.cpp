@@ -1,49 +1,11 @@
 #include "TwoHostFixture.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <stdexcept>
 
 namespace morvex::testing {
 
-std::uint16_t UnusedPort(const std::string& address) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in bound{};
-    bound.sin_family = AF_INET;
-    inet_pton(AF_INET, address.c_str(), &bound.sin_addr);
-    socklen_t length = sizeof bound;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&bound), sizeof bound) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
-        throw std::runtime_error("cannot find an unused port on " + address);
-    }
-    close(fd); // never listened on, so connections to it are refused
-    return ntohs(bound.sin_port);
-}
-
-standin::Account TestAccount() {
-    return {.token = kTestToken,
-            .hosts = {kTestHost},
-            .vipLevel = 2,
-            .expiredDatetime = "2030-01-15",
-            .timeval = 60};
-}
-
-std::vector<standin::Account> TestAccounts() {
-    const auto scheduled = [](const std::string& token, int timeval) {
-        return standin::Account{.token = token, .hosts = {kTestHost}, .timeval = timeval};
-    };
-    return {standin::DemoAccount(), TestAccount(), scheduled(kFastToken, 1),
-            scheduled(kTwoSecondToken, 2), scheduled(kSlowToken, 30)};
-}
-
 void TwoHostFixture::SetUp() {
-    const auto bound = m_service.Start({{"127.0.0.1", 0}, {"127.0.0.2", 0}});
-    for (int i = 0; i < 2; ++i) {
-        m_live[i] = ServiceHost{bound[i].address, bound[i].port};
-    }
+    m_live = m_service.Start();
 }
 
 void TwoHostFixture::TearDown() {

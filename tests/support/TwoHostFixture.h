@@ -1,8 +1,8 @@
 #pragma once
 
+#include "StandIn.h"
 #include "service/HttpGet.h"
 #include "service/ServiceHosts.h"
-#include "standin/StandInService.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@ namespace morvex::testing {
 
 inline const std::string kStatusPath = "/api/dyndns?token=demo-token&hostname=home.example";
 
-// An account whose token needs percent-encoding, for one host name.
+// The accounts of tests/fixtures/accounts/test-accounts.json, by token. One whose token needs
+// percent-encoding, for one host name (service level 2, expiry 2030-01-15, interval 60 s):
 inline const std::string kTestToken = "t0k+n/=&é ~";
 inline const std::string kTestHost = "home.example.net";
-standin::Account TestAccount();
 
 // Accounts for the worker's schedule: the service asks for an update every second, every two
 // seconds, every thirty seconds.
@@ -25,7 +25,8 @@ inline const std::string kFastToken = "fast-token";
 inline const std::string kTwoSecondToken = "two-token";
 inline const std::string kSlowToken = "slow-token";
 
-// The demo account, TestAccount() and the three above.
+// The demo account and those of test-accounts.json, for a stand-in in this process (Linux only:
+// the Windows tests' stand-in process reads the file itself).
 std::vector<standin::Account> TestAccounts();
 
 // A loopback port on which nothing listens, so a connection there is refused.
@@ -55,7 +56,8 @@ protected:
     // The listeners asked since the log was last cleared, in order.
     std::vector<std::string> AskedListeners() const;
 
-    standin::StandInService m_service{TestAccounts()};
+    std::unique_ptr<StandIn> m_standIn = MakeStandIn();
+    StandIn& m_service = *m_standIn;
     ServiceHostList m_live;
     std::unique_ptr<ScopedServiceHosts> m_hosts;
 };

@@ -73,6 +73,10 @@ std::string RecordsJson(const std::vector<RequestRecord>& records) {
         if (!record.answer.empty()) {
             entry["answer"] = record.answer;
         }
+        // Last, after the fields that scripts read in this order.
+        entry["steady_us"] = std::chrono::duration_cast<std::chrono::microseconds>(
+                                 record.received.time_since_epoch())
+                                 .count();
     }
     return array.dump();
 }

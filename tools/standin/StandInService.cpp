@@ -176,6 +176,22 @@ void StandInService::Impl::Route(Listener& listener) {
         }
         res.set_content("ok", "text/plain");
     });
+    // Each half of a clear alone, for a client that keeps the other: a test's log across a
+    // fault's end, or its faults across a look at the log.
+    server.Get("/standin/clear-faults", [this](const Request&, Response& res) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_faults.Clear();
+        }
+        res.set_content("ok", "text/plain");
+    });
+    server.Get("/standin/clear-requests", [this](const Request&, Response& res) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_log.Clear();
+        }
+        res.set_content("ok", "text/plain");
+    });
     server.Get("/standin/requests", [this](const Request&, Response& res) {
         std::vector<RequestRecord> records;
         {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "service/ServiceHosts.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace morvex {
+
+// How long one transfer may take to connect, and in all.
+inline constexpr std::chrono::seconds kTransferTimeout{5};
+
+// How one transfer from one host ended.
+struct AttemptEnd {
+    bool completed = false; // the status and the whole body came
+    long status = 0;        // when completed
+    std::string error{};    // when not: the text the user sees
+};
+
+// What the transfers of one request share: libcurl's global state on Linux, a WinHTTP session on
+// Windows. Made per request under the request lock, so never used by two threads at once.
+class HttpSession {
+public:
+    HttpSession();
+    ~HttpSession();
+    HttpSession(const HttpSession&) = delete;
+    HttpSession& operator=(const HttpSession&) = delete;
+
+    // One plain-HTTP GET of `path` from `host`, within kTransferTimeout to connect and in all, with
+    // no redirect followed. Each delivery of the body goes through WriteReplyChunk into `reply`,
+    // so a body over the cap fails with kReplyTooLargeText. The failure texts are libcurl's on
+    // every system.
+    AttemptEnd Attempt(const ServiceHost& host, const std::string& path, std::string& reply) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace morvex

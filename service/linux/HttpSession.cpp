@@ -1,0 +1,61 @@
+#include "service/HttpSession.h"
+
+#include "service/HttpGet.h"
+#include "service/linux/CurlHandles.h"
+
+namespace morvex {
+namespace {
+
+constexpr long kTimeoutSeconds = kTransferTimeout.count();
+
+std::string AttemptUrl(const ServiceHost& host, const std::string& path) {
+    return "http://" + host.name + ":" + std::to_string(host.port) + path;
+}
+
+// Runs one transfer; fills `status` when it completed. Returns libcurl's result.
+CURLcode PerformAttempt(CURL* handle, const std::string& url, std::string& reply, long& status) {
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_READFUNCTION, nullptr);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &WriteReplyChunk);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_HEADER, 0L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTimeoutSeconds);
+    const CURLcode result = curl_easy_perform(handle);
+    if (result == CURLE_OK) {
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    }
+    return result;
+}
+
+// Only our write callback refuses data, and only for a reply over the cap.
+const char* FailureText(CURLcode result) {
+    return result == CURLE_WRITE_ERROR ? kReplyTooLargeText : curl_easy_strerror(result);
+}
+
+} // namespace
+
+struct HttpSession::State {
+    CurlGlobalScope curlGlobal;
+};
+
+HttpSession::HttpSession() : m_state(std::make_unique<State>()) {}
+
+HttpSession::~HttpSession() = default;
+
+AttemptEnd HttpSession::Attempt(const ServiceHost& host, const std::string& path,
+                                std::string& reply) const {
+    const CurlEasyHandle handle = MakeCurlEasyHandle();
+    if (!handle) {
+        return {.error = kNoRequestHandleText};
+    }
+    long status = 0;
+    const CURLcode result = PerformAttempt(handle.get(), AttemptUrl(host, path), reply, status);
+    if (result != CURLE_OK) {
+        return {.error = FailureText(result)};
+    }
+    return {.completed = true, .status = status};
+}
+
+} // namespace morvex

@@ -23,6 +23,11 @@ QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A path as the system gives it: bytes in the locale's encoding for file names.
+QString FromLocalPath(std::string_view path) {
+    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
+
 std::string FileProblem(const QSettings& settings) {
     const std::string path = settings.fileName().toStdString();
     if (settings.status() == QSettings::FormatError) {
@@ -163,10 +168,7 @@ SettingsStore::SettingsStore(std::string_view applicationName)
     : m_profile(std::make_unique<Profile>(applicationName, QString())) {}
 
 SettingsStore::SettingsStore(std::string_view applicationName, std::string_view location)
-    : m_profile(std::make_unique<Profile>(
-          applicationName,
-          QFile::decodeName(QByteArray(location.data(), static_cast<qsizetype>(location.size()))))) {
-}
+    : m_profile(std::make_unique<Profile>(applicationName, FromLocalPath(location))) {}
 
 SettingsStore::~SettingsStore() = default;
 SettingsStore::SettingsStore(SettingsStore&&) noexcept = default;

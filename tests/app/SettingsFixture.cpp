@@ -14,7 +14,7 @@ std::string NewApplicationName() {
 
 SettingsFixture::SettingsFixture()
     : m_name(NewApplicationName()), m_file(m_folder.Path() / "settings" / (m_name + ".conf")),
-      m_store(m_name, m_file) {}
+      m_store(m_name, m_file.string()) {}
 
 std::string SettingsFixture::Stored(const std::string& entry) const {
     const std::string text = ReadFile(m_file);

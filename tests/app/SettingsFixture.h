@@ -17,7 +17,7 @@ protected:
     SettingsFixture();
 
     // A second store on the same file, as the next start of the program would make.
-    SettingsStore Reopened() const { return SettingsStore(m_name, m_file); }
+    SettingsStore Reopened() const { return SettingsStore(m_name, m_file.string()); }
 
     // The stored value of `entry` in the group `morvex`, read from the file itself; "<none>"
     // when the entry is not there.

@@ -27,7 +27,7 @@ TEST_F(SettingsStoreTest, FirstReadOnAnEmptyProfileIsEmpty) {
     EXPECT_EQ(hostname, "");
     EXPECT_EQ(error, "");
     EXPECT_FALSE(fs::exists(m_file)) << "reading made a file";
-    EXPECT_EQ(m_store.FilePath(), m_file.string());
+    EXPECT_EQ(m_store.Location(), m_file.string());
 }
 
 // Texts that an INI file could take for something else come back as typed.
@@ -89,7 +89,7 @@ TEST_F(SettingsStoreTest, WriteReplacesTheFileAsAWhole) {
 TEST(SettingsStoreDefault, FileIsTheUsersOneForTheApplicationName) {
     const fs::path expected = fs::path(std::getenv("XDG_CONFIG_HOME")) /
                               "Local AppWizard-Generated Applications" / "morvex.conf";
-    EXPECT_EQ(SettingsStore("morvex").FilePath(), expected.string());
+    EXPECT_EQ(SettingsStore("morvex").Location(), expected.string());
 }
 
 // A process that ends at once after the call, without any clean-up, has its value on disk; two

@@ -2,6 +2,7 @@
 // Keyring, the TokenWithoutSecretService cases on a bus where nothing provides the Secret Service.
 #include "AppTestSupport.h"
 #include "SettingsFixture.h"
+#include "app/linux/TokenMarker.h"
 
 #include <gtest/gtest.h>
 

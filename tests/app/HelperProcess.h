@@ -19,7 +19,7 @@ std::filesystem::path HelperPath();
 // another folder.
 void CopyHelperTo(const std::filesystem::path& path);
 // Runs `program` to its end (at most a minute) with `arguments` (UTF-8) and no input, in this
-// process's environment.
+// process's environment; its output and error with "\n" line ends on every system.
 ProcessResult RunHelper(const std::filesystem::path& program,
                         const std::vector<std::string>& arguments);
 

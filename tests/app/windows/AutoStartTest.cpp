@@ -159,5 +159,21 @@ TEST_F(AutoStart, UsersValueIsWrittenAtEverySetUp) {
     EXPECT_EQ(User().Text(), Command());
 }
 
+// A user's Run key that cannot be written is told of on the debug channel, after the machine-wide
+// value's own line, and nothing else changes.
+TEST_F(AutoStart, UsersKeyThatCannotBeWrittenIsReported) {
+    DeleteStoredValue(HKEY_LOCAL_MACHINE, kRunKey, L"morvex");
+    SetStoredText(HKEY_CURRENT_USER, kRunKey, L"morvex", kAnotherCopy);
+    {
+        const LimitedKey asUser(HKEY_LOCAL_MACHINE, kRunKey, KeyAccess::ReadOnly);
+        const LimitedKey usersKey(HKEY_CURRENT_USER, kRunKey, KeyAccess::ReadOnly);
+        const std::string denied = std::to_string(ERROR_ACCESS_DENIED);
+        EXPECT_EQ(Register(m_program), "RegOpenKeyEx Failed " + denied +
+                                           "\nHKCU Run RegCreateKeyExW Failed " + denied + "\n");
+    }
+    EXPECT_FALSE(Machine().found);
+    EXPECT_EQ(User().Text(), kAnotherCopy);
+}
+
 } // namespace
 } // namespace morvex::testing

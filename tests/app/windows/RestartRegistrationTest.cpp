@@ -9,12 +9,19 @@
 namespace morvex::testing {
 namespace {
 
-TEST(RestartRegistration, IsTakenByTheSystem) {
+// The test program itself is registered: the registration goes again at the end, so that Windows
+// never starts the tests anew.
+class RestartRegistration : public ::testing::Test {
+protected:
+    ~RestartRegistration() override { UnregisterApplicationRestart(); }
+};
+
+TEST_F(RestartRegistration, IsTakenByTheSystem) {
     EXPECT_TRUE(RegisterForRestart());
 }
 
 // Windows restarts the program with no arguments, whatever the cause.
-TEST(RestartRegistration, HasNoArgumentsAndNoExceptions) {
+TEST_F(RestartRegistration, HasNoArgumentsAndNoExceptions) {
     ASSERT_TRUE(RegisterForRestart());
     std::array<wchar_t, RESTART_MAX_CMD_LINE> commandLine{};
     DWORD size = commandLine.size();

@@ -1,5 +1,7 @@
 #include "common/TextEncoding.h"
 
+#include "common/windows/WideText.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -70,16 +72,6 @@ std::optional<UINT> CodePageNamed(std::string_view name) {
     return codePage;
 }
 
-std::wstring WidenUtf8(std::string_view utf8) {
-    const int size = static_cast<int>(utf8.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-    if (length > 0) {
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-    }
-    return wide;
-}
-
 // `wide` in `codePage`; `lossy` tells whether a character had no form there. Nothing when
 // Windows refuses the conversion.
 std::optional<std::string> Narrow(std::wstring_view wide, UINT codePage, bool& lossy) {
@@ -110,7 +102,7 @@ std::string EncodeUtf8(std::string_view wellFormed, const char* encoding) {
     if (!codePage || wellFormed.size() > INT_MAX / 2) {
         return {};
     }
-    const std::wstring wide = WidenUtf8(wellFormed);
+    const std::wstring wide = Utf8ToWide(wellFormed);
     bool lossy = false;
     const std::optional<std::string> whole = Narrow(wide, *codePage, lossy);
     if (!whole) {

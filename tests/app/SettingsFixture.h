@@ -1,31 +1,29 @@
 #pragma once
 
-#include "TemporaryFolder.h"
+#include "ScratchProfile.h"
 #include "app/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 namespace morvex::testing {
 
-// A settings store on a file of its own in a temporary folder, under an application name of its
-// own (the keyring's entry), with the path of its file.
+// A settings store on a scratch profile of its own, under an application name of its own (on
+// Linux the keyring entry's).
 class SettingsFixture : public ::testing::Test {
 protected:
     SettingsFixture();
 
-    // A second store on the same file, as the next start of the program would make.
-    SettingsStore Reopened() const { return SettingsStore(m_name, m_file); }
+    // A second store on the same profile, as the next start of the program would make.
+    SettingsStore Reopened() const { return SettingsStore(m_name, m_profile.Location()); }
 
-    // The stored value of `entry` in the group `morvex`, read from the file itself; "<none>"
-    // when the entry is not there.
-    std::string Stored(const std::string& entry) const;
+    // The stored value of `entry` in the profile, read with the system's own means; "<none>" when
+    // the entry is not there.
+    std::string Stored(const std::string& entry) const { return m_profile.Stored(entry); }
 
-    TemporaryFolder m_folder;
     std::string m_name;
-    std::filesystem::path m_file;
+    ScratchProfile m_profile;
     SettingsStore m_store;
 };
 

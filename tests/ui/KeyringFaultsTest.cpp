@@ -5,6 +5,7 @@
 #include "UiTestSupport.h"
 #include "app/ApplicationName.h"
 #include "app/SettingsStore.h"
+#include "app/linux/TokenMarker.h"
 #include "ui/CommandGate.h"
 #include "ui/CselvarinDlg.h"
 #include "ui/ResourceIds.h"
@@ -49,7 +50,7 @@ protected:
         }
         // No settings; removed without asking the keyring, which a case may want this process
         // to meet first when it has gone away.
-        std::filesystem::remove(SettingsStore(ApplicationName()).FilePath());
+        std::filesystem::remove(SettingsStore(ApplicationName()).Location());
     }
 
     void TearDown() override {
@@ -74,7 +75,7 @@ protected:
 
     // An entry of the group `morvex` as it stands in the settings file.
     static std::string Stored(const char* entry) {
-        const QSettings file(QString::fromStdString(SettingsStore(ApplicationName()).FilePath()),
+        const QSettings file(QString::fromStdString(SettingsStore(ApplicationName()).Location()),
                              QSettings::IniFormat);
         return file.value(QStringLiteral("morvex/%1").arg(entry)).toString().toStdString();
     }

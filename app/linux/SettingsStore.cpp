@@ -1,7 +1,13 @@
+// The settings on Linux: a QSettings file, the token in the desktop keyring (SecretStore) and only
+// a marker for it in the file.
 #include "app/SettingsStore.h"
+
+#include "app/linux/SecretStore.h"
+#include "app/linux/TokenMarker.h"
 
 #include <QFile>
 #include <QSettings>
+#include <QString>
 #include <QVariant>
 
 namespace morvex {
@@ -17,6 +23,11 @@ QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A path as the system gives it: bytes in the locale's encoding for file names.
+QString FromLocalPath(std::string_view path) {
+    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
+
 std::string FileProblem(const QSettings& settings) {
     const std::string path = settings.fileName().toStdString();
     if (settings.status() == QSettings::FormatError) {
@@ -27,15 +38,30 @@ std::string FileProblem(const QSettings& settings) {
 
 } // namespace
 
-SettingsStore::SettingsStore(std::string_view applicationName)
-    : m_applicationName(ToQString(applicationName)), m_secrets(applicationName) {}
+class SettingsStore::Profile {
+public:
+    // An empty `filePath` means the user's settings file.
+    Profile(std::string_view applicationName, QString filePath)
+        : m_applicationName(ToQString(applicationName)), m_filePath(std::move(filePath)),
+          m_secrets(applicationName) {}
 
-SettingsStore::SettingsStore(std::string_view applicationName,
-                             const std::filesystem::path& filePath)
-    : m_applicationName(ToQString(applicationName)),
-      m_filePath(QFile::decodeName(filePath.c_str())), m_secrets(applicationName) {}
+    bool ReadToken(std::string& token, std::string& error);
+    bool ReadText(const char* key, std::string& text, std::string& error) const;
+    bool WriteToken(std::string_view token, std::string& error);
+    bool WriteValue(const char* key, const QVariant& value, std::string& error);
+    bool TokenUnread() const { return m_tokenUnread; }
+    std::string FilePath() const { return Open()->fileName().toStdString(); }
 
-std::unique_ptr<QSettings> SettingsStore::Open() const {
+private:
+    std::unique_ptr<QSettings> Open() const;
+
+    QString m_applicationName;
+    QString m_filePath;
+    SecretStore m_secrets;
+    bool m_tokenUnread = false;
+};
+
+std::unique_ptr<QSettings> SettingsStore::Profile::Open() const {
     // A fresh object per call: it reads the file as it is now and reports only this call's errors.
     auto settings = m_filePath.isEmpty()
                         ? std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
@@ -48,11 +74,8 @@ std::unique_ptr<QSettings> SettingsStore::Open() const {
     return settings;
 }
 
-std::string SettingsStore::FilePath() const {
-    return Open()->fileName().toStdString();
-}
-
-bool SettingsStore::ReadText(const char* key, std::string& text, std::string& error) const {
+bool SettingsStore::Profile::ReadText(const char* key, std::string& text,
+                                      std::string& error) const {
     text.clear();
     const auto settings = Open();
     const QVariant value = settings->value(QString::fromUtf8(key));
@@ -73,7 +96,8 @@ bool SettingsStore::ReadText(const char* key, std::string& text, std::string& er
     return readable;
 }
 
-bool SettingsStore::WriteValue(const char* key, const QVariant& value, std::string& error) {
+bool SettingsStore::Profile::WriteValue(const char* key, const QVariant& value,
+                                        std::string& error) {
     // QSettings refuses to write over a file it cannot read, so nothing in it is lost.
     const auto settings = Open();
     settings->setValue(QString::fromUtf8(key), value);
@@ -85,7 +109,7 @@ bool SettingsStore::WriteValue(const char* key, const QVariant& value, std::stri
     return true;
 }
 
-bool SettingsStore::ReadToken(std::string& token, std::string& error) {
+bool SettingsStore::Profile::ReadToken(std::string& token, std::string& error) {
     m_tokenUnread = false;
     const bool readable = ReadText(kTokenKey, token, error);
     if (token != kProtectedTokenMarker) {
@@ -110,11 +134,7 @@ bool SettingsStore::ReadToken(std::string& token, std::string& error) {
     return false;
 }
 
-bool SettingsStore::ReadHostname(std::string& hostname, std::string& error) const {
-    return ReadText(kHostnameKey, hostname, error);
-}
-
-bool SettingsStore::WriteToken(std::string_view token, std::string& error) {
+bool SettingsStore::Profile::WriteToken(std::string_view token, std::string& error) {
     if (token.empty()) {
         if (m_tokenUnread) {
             return true;
@@ -144,12 +164,42 @@ bool SettingsStore::WriteToken(std::string_view token, std::string& error) {
     return WriteValue(kTokenKey, ToQString(kProtectedTokenMarker), error);
 }
 
+SettingsStore::SettingsStore(std::string_view applicationName)
+    : m_profile(std::make_unique<Profile>(applicationName, QString())) {}
+
+SettingsStore::SettingsStore(std::string_view applicationName, std::string_view location)
+    : m_profile(std::make_unique<Profile>(applicationName, FromLocalPath(location))) {}
+
+SettingsStore::~SettingsStore() = default;
+SettingsStore::SettingsStore(SettingsStore&&) noexcept = default;
+SettingsStore& SettingsStore::operator=(SettingsStore&&) noexcept = default;
+
+bool SettingsStore::ReadToken(std::string& token, std::string& error) {
+    return m_profile->ReadToken(token, error);
+}
+
+bool SettingsStore::ReadHostname(std::string& hostname, std::string& error) const {
+    return m_profile->ReadText(kHostnameKey, hostname, error);
+}
+
+bool SettingsStore::WriteToken(std::string_view token, std::string& error) {
+    return m_profile->WriteToken(token, error);
+}
+
 bool SettingsStore::WriteHostname(std::string_view hostname, std::string& error) {
-    return WriteValue(kHostnameKey, ToQString(hostname), error);
+    return m_profile->WriteValue(kHostnameKey, ToQString(hostname), error);
 }
 
 bool SettingsStore::WriteAutoRun(std::string& error) {
-    return WriteValue(kAutoRunKey, 1, error);
+    return m_profile->WriteValue(kAutoRunKey, 1, error);
+}
+
+bool SettingsStore::TokenUnread() const {
+    return m_profile->TokenUnread();
+}
+
+std::string SettingsStore::Location() const {
+    return m_profile->FilePath();
 }
 
 } // namespace morvex

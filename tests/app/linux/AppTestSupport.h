@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HelperProcess.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -17,13 +19,6 @@ void WriteFile(const std::filesystem::path& path, std::string_view text);
 // The regular files under `roots` whose bytes contain `needle` anywhere.
 std::vector<std::string> FilesContaining(const std::vector<std::filesystem::path>& roots,
                                          std::string_view needle);
-
-struct ProcessResult {
-    bool finished = false;
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
 
 // Runs `program` to its end (at most a minute) with `environment` and no input.
 ProcessResult RunProcess(const QString& program, const QStringList& arguments,

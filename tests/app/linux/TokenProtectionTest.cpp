@@ -2,6 +2,7 @@
 // Keyring, the TokenWithoutSecretService cases on a bus where nothing provides the Secret Service.
 #include "AppTestSupport.h"
 #include "SettingsFixture.h"
+#include "app/linux/TokenMarker.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,10 @@ std::vector<fs::path> PlacesOnDisk(const fs::path& settingsFolder) {
 
 class TokenFixture : public SettingsFixture {
 protected:
+    const fs::path m_file{m_profile.Location()};
+    // The temporary folder that holds the settings file's folder.
+    const fs::path m_folder = m_file.parent_path().parent_path();
+
     void ExpectBus(const char* mode) {
         const char* bus = std::getenv("MORVEX_TEST_BUS");
         ASSERT_TRUE(bus != nullptr && std::string(bus) == mode)
@@ -69,8 +74,7 @@ TEST_F(TokenWithKeyring, StoredTokenIsInTheKeyringAndOnlyTheMarkerOnDisk) {
         EXPECT_EQ(ReadToken(ok, error), token);
         EXPECT_TRUE(ok) << error;
         if (token.size() >= 8) {
-            EXPECT_EQ(FilesContaining(PlacesOnDisk(m_folder.Path()), token),
-                      std::vector<std::string>{});
+            EXPECT_EQ(FilesContaining(PlacesOnDisk(m_folder), token), std::vector<std::string>{});
         }
     }
 }
@@ -86,7 +90,7 @@ TEST_F(TokenWithKeyring, PlainTokenIsUsedAndReplacedAtTheNextStore) {
     EXPECT_EQ(Stored("token"), kMarker);
     EXPECT_EQ(Stored("hostname"), "home.example.net");
     EXPECT_EQ(KeyringLookup(m_name).out, "plain-secret-42");
-    EXPECT_EQ(FilesContaining(PlacesOnDisk(m_folder.Path()), "plain-secret-42"),
+    EXPECT_EQ(FilesContaining(PlacesOnDisk(m_folder), "plain-secret-42"),
               std::vector<std::string>{});
 }
 
@@ -140,7 +144,7 @@ TEST_F(TokenWithoutSecretService, StoreFailsClearlyAndNothingIsWrittenInClear) {
         EXPECT_NE(error.find("not saved"), std::string::npos) << error;
         EXPECT_NE(error.find("keyring"), std::string::npos) << error;
         EXPECT_EQ(ReadFile(m_file), before) << "a failed store changed the settings";
-        EXPECT_EQ(FilesContaining(PlacesOnDisk(m_folder.Path()), "never-in-clear-7"),
+        EXPECT_EQ(FilesContaining(PlacesOnDisk(m_folder), "never-in-clear-7"),
                   std::vector<std::string>{});
     }
 }

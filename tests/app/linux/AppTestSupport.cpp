@@ -59,6 +59,23 @@ QString CopyHelper(const std::filesystem::path& path) {
     return ToQString(path);
 }
 
+std::filesystem::path HelperPath() {
+    return MORVEX_APP_TEST_HELPER;
+}
+
+void CopyHelperTo(const std::filesystem::path& path) {
+    CopyHelper(path);
+}
+
+ProcessResult RunHelper(const std::filesystem::path& program,
+                        const std::vector<std::string>& arguments) {
+    QStringList list;
+    for (const std::string& argument : arguments) {
+        list << QString::fromStdString(argument);
+    }
+    return RunProcess(ToQString(program), list, QProcessEnvironment::systemEnvironment());
+}
+
 QString ToQString(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }

@@ -1,4 +1,4 @@
-#include "app/SecretStore.h"
+#include "app/linux/SecretStore.h"
 
 #include <qt6keychain/keychain.h>
 

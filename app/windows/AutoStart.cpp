@@ -1,5 +1,6 @@
 // The auto-start entry is the Run value "morvex": the machine-wide one, which Windows starts at
-// every user's logon, and, for a copy that cannot write that one, the user's own.
+// every user's logon, and, for a copy that cannot write that one, the user's own, unless the
+// machine-wide one starts a copy already.
 #include "app/AutoStart.h"
 
 #include "app/windows/ModulePath.h"
@@ -35,9 +36,9 @@ std::wstring Expanded(const std::wstring& text) {
     return expanded;
 }
 
-// Whether a Run value starts `executable`: its command is the executable's path, quoted or not,
-// in any case of letters (Windows' paths ignore it).
-bool StartsExecutable(const RegistryValue& value, std::wstring_view executable) {
+// Whether a Run value starts a program: its command, quoted or not, names a file that is there.
+// (Ours never has arguments.)
+bool StartsAProgram(const RegistryValue& value) {
     if (value.type != REG_SZ && value.type != REG_EXPAND_SZ) {
         return false;
     }
@@ -45,12 +46,11 @@ bool StartsExecutable(const RegistryValue& value, std::wstring_view executable) 
     if (value.type == REG_EXPAND_SZ) {
         command = Expanded(command);
     }
-    std::wstring_view path = command;
-    if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"') {
-        path = path.substr(1, path.size() - 2);
+    if (command.size() >= 2 && command.front() == L'"' && command.back() == L'"') {
+        command = command.substr(1, command.size() - 2);
     }
-    return CompareStringOrdinal(path.data(), static_cast<int>(path.size()), executable.data(),
-                                static_cast<int>(executable.size()), TRUE) == CSTR_EQUAL;
+    const DWORD attributes = GetFileAttributesW(command.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 // The machine-wide value, as every set-up has written it. It needs an administrator: a copy run
@@ -71,18 +71,18 @@ void WriteMachineValue(const std::wstring& command) {
     DebugPrint("RegSetValueExA  ok");
 }
 
-bool MachineValueStarts(std::wstring_view executable) {
+bool MachineValueStartsAProgram() {
     RegistryKey key;
     RegistryValue value;
     return OpenRegistryKey(HKEY_LOCAL_MACHINE, kRunKey, KEY_QUERY_VALUE, key) == ERROR_SUCCESS &&
-           ReadRegistryValue(key.get(), kRunValue, value) == ERROR_SUCCESS &&
-           StartsExecutable(value, executable);
+           ReadRegistryValue(key.get(), kRunValue, value) == ERROR_SUCCESS && StartsAProgram(value);
 }
 
-// The user's value names this executable unless the machine-wide one already starts it, in which
-// case it goes: Windows starts both at logon, and the second copy would only find the first.
-void SettleUserValue(std::wstring_view executable, const std::wstring& command) {
-    const bool machineStartsIt = MachineValueStarts(executable);
+// The user's value names this executable unless the machine-wide one already starts a copy (this
+// one, or an installed one run with the same settings), in which case it goes: Windows starts
+// both at logon, and the second copy would only find the first and say so in a message box.
+void SettleUserValue(const std::wstring& command) {
+    const bool machineStartsIt = MachineValueStartsAProgram();
     RegistryKey key;
     const LSTATUS opened = CreateRegistryKey(HKEY_CURRENT_USER, kRunKey, KEY_SET_VALUE, key);
     if (opened != ERROR_SUCCESS) {
@@ -111,7 +111,7 @@ void RegisterAutoStart() {
     }
     const std::wstring command = RunCommand(executable);
     WriteMachineValue(command);
-    SettleUserValue(executable, command);
+    SettleUserValue(command);
 }
 
 } // namespace morvex

@@ -1,7 +1,7 @@
 // The Run values "morvex": the machine-wide one that every set-up writes, which only an
 // administrator may (Wine runs its prefix as one; a limited access list on the key shows a copy
 // run as the user), and the user's own, which names this executable only when the machine-wide
-// one does not already start it.
+// one does not already start a copy that is there.
 #include "HelperProcess.h"
 #include "RegistryTestSupport.h"
 #include "TemporaryFolder.h"
@@ -18,7 +18,7 @@ namespace morvex::testing {
 namespace {
 
 const std::wstring kRunKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr const char* kAnotherCopy = "\"C:\\Program Files\\morvex\\morvex.exe\"";
+constexpr const char* kMissingCopy = "\"C:\\Program Files\\morvex-gone\\morvex.exe\"";
 
 class AutoStart : public ::testing::Test {
 protected:
@@ -48,7 +48,7 @@ protected:
 // Run as an administrator: the machine-wide value starts this executable, rewritten at every
 // set-up, and the user's goes, so that logon starts one copy.
 TEST_F(AutoStart, MachineWideValueStartsItAndTheUsersGoes) {
-    SetStoredText(HKEY_LOCAL_MACHINE, kRunKey, L"morvex", kAnotherCopy);
+    SetStoredText(HKEY_LOCAL_MACHINE, kRunKey, L"morvex", kMissingCopy);
     SetStoredText(HKEY_CURRENT_USER, kRunKey, L"morvex", Command());
 
     EXPECT_EQ(Register(m_program), "RegSetValueExA  ok\n");
@@ -71,8 +71,9 @@ void PrintTo(const UserCase& user, std::ostream* out) {
 class AutoStartAsUser : public AutoStart, public ::testing::WithParamInterface<UserCase> {};
 
 // Run as the user: the machine-wide value cannot be written (and says so on the debug channel);
-// the user's value starts this executable unless the machine-wide one already does. Never do both.
-TEST_P(AutoStartAsUser, UsersValueStartsItUnlessTheMachineWideOneDoes) {
+// the user's value starts this executable unless the machine-wide one already starts a copy that
+// is there (this one or another). Logon never starts two.
+TEST_P(AutoStartAsUser, UsersValueStartsItUnlessTheMachineWideOneStartsACopy) {
     const auto machine = GetParam().machine(m_program);
     if (machine) {
         SetStoredText(HKEY_LOCAL_MACHINE, kRunKey, L"morvex", machine->second, machine->first);
@@ -115,9 +116,22 @@ INSTANTIATE_TEST_SUITE_P(
                      return std::nullopt;
                  },
                  true},
+        // An installed copy, run with the same settings: it starts at logon, and this one would
+        // only find it there.
         UserCase{"MachineWideValueStartsAnotherCopy",
+                 [](const std::filesystem::path& program)
+                     -> std::optional<std::pair<DWORD, std::string>> {
+                     const std::filesystem::path other = program.parent_path() / L"installed.exe";
+                     std::filesystem::copy_file(program, other,
+                                                std::filesystem::copy_options::overwrite_existing);
+                     return std::pair<DWORD, std::string>{REG_SZ,
+                                                          "\"" + WideToUtf8(other.native()) + "\""};
+                 },
+                 false},
+        // A value left by a copy that has gone starts nothing.
+        UserCase{"MachineWideValueNamesACopyThatIsGone",
                  [](const std::filesystem::path&) -> std::optional<std::pair<DWORD, std::string>> {
-                     return std::pair<DWORD, std::string>{REG_SZ, kAnotherCopy};
+                     return std::pair<DWORD, std::string>{REG_SZ, kMissingCopy};
                  },
                  true},
         UserCase{"MachineWideValueStartsItQuoted",
@@ -163,7 +177,7 @@ TEST_F(AutoStart, UsersValueIsWrittenAtEverySetUp) {
 // value's own line, and nothing else changes.
 TEST_F(AutoStart, UsersKeyThatCannotBeWrittenIsReported) {
     DeleteStoredValue(HKEY_LOCAL_MACHINE, kRunKey, L"morvex");
-    SetStoredText(HKEY_CURRENT_USER, kRunKey, L"morvex", kAnotherCopy);
+    SetStoredText(HKEY_CURRENT_USER, kRunKey, L"morvex", kMissingCopy);
     {
         const LimitedKey asUser(HKEY_LOCAL_MACHINE, kRunKey, KeyAccess::ReadOnly);
         const LimitedKey usersKey(HKEY_CURRENT_USER, kRunKey, KeyAccess::ReadOnly);
@@ -172,7 +186,7 @@ TEST_F(AutoStart, UsersKeyThatCannotBeWrittenIsReported) {
                                            "\nHKCU Run RegCreateKeyExW Failed " + denied + "\n");
     }
     EXPECT_FALSE(Machine().found);
-    EXPECT_EQ(User().Text(), kAnotherCopy);
+    EXPECT_EQ(User().Text(), kMissingCopy);
 }
 
 } // namespace

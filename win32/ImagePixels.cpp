@@ -1,0 +1,117 @@
+#include "win32/ImagePixels.h"
+
+#include "win32/ComPointer.h"
+
+#include <wincodec.h>
+
+#include <cstring>
+#include <limits>
+#include <span>
+
+namespace morvex {
+namespace {
+
+// The bytes of a resource of the program; empty when it is missing.
+std::span<const BYTE> ResourceBytes(int id, const wchar_t* type) {
+    const HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), type);
+    HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
+    const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (bytes == nullptr) {
+        return {};
+    }
+    // Resources belong to the loaded image and live as long as the process: nothing to free.
+    return {static_cast<const BYTE*>(bytes), SizeofResource(module, found)};
+}
+
+// A 32-bit top-down DIB section of the picture's size, its bits at `bits`.
+UniqueBitmap NewDibSection(int width, int height, void*& bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return UniqueBitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+}
+
+} // namespace
+
+std::optional<ImagePixels> DecodePngResource(int id, int width, int height) {
+    const std::span<const BYTE> bytes = ResourceBytes(id, L"PNG");
+    if (bytes.empty() || width <= 0 || height <= 0 ||
+        bytes.size() > std::numeric_limits<DWORD>::max()) {
+        return std::nullopt;
+    }
+    ComPointer<IWICImagingFactory> factory;
+    ComPointer<IWICStream> stream;
+    ComPointer<IWICBitmapDecoder> decoder;
+    ComPointer<IWICBitmapFrameDecode> frame;
+    ComPointer<IWICBitmapScaler> scaler;
+    ComPointer<IWICFormatConverter> converter;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IWICImagingFactory, factory.PutVoid())) ||
+        FAILED(factory->CreateStream(stream.Put())) ||
+        // WIC only reads through the stream; the resource itself is never written.
+        FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
+                                            static_cast<DWORD>(bytes.size()))) ||
+        FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr,
+                                                WICDecodeMetadataCacheOnDemand, decoder.Put())) ||
+        FAILED(decoder->GetFrame(0, frame.Put())) ||
+        FAILED(factory->CreateBitmapScaler(scaler.Put())) ||
+        FAILED(scaler->Initialize(frame.Get(), static_cast<UINT>(width), static_cast<UINT>(height),
+                                  WICBitmapInterpolationModeFant)) ||
+        FAILED(factory->CreateFormatConverter(converter.Put())) ||
+        FAILED(converter->Initialize(scaler.Get(), GUID_WICPixelFormat32bppBGRA,
+                                     WICBitmapDitherTypeNone, nullptr, 0,
+                                     WICBitmapPaletteTypeCustom))) {
+        return std::nullopt;
+    }
+    ImagePixels image{width, height, {}};
+    const UINT stride = static_cast<UINT>(width) * 4;
+    image.bgra.resize(static_cast<std::size_t>(stride) * static_cast<UINT>(height));
+    if (FAILED(converter->CopyPixels(nullptr, stride, static_cast<UINT>(image.bgra.size()),
+                                     image.bgra.data()))) {
+        return std::nullopt;
+    }
+    return image;
+}
+
+UniqueIcon MakeIcon(const ImagePixels& image) {
+    void* bits = nullptr;
+    UniqueBitmap colour = NewDibSection(image.width, image.height, bits);
+    // The alpha channel alone decides what shows; the mask only has to be there.
+    UniqueBitmap mask(CreateBitmap(image.width, image.height, 1, 1, nullptr));
+    if (!colour || !mask) {
+        return nullptr;
+    }
+    std::memcpy(bits, image.bgra.data(), image.bgra.size());
+    ICONINFO info{};
+    info.fIcon = TRUE;
+    info.hbmMask = mask.get();
+    info.hbmColor = colour.get();
+    // The icon gets copies of both bitmaps; ours go at the end of the scope.
+    return UniqueIcon(CreateIconIndirect(&info));
+}
+
+UniqueBitmap MakeBitmapOverWhite(const ImagePixels& image) {
+    void* bits = nullptr;
+    UniqueBitmap bitmap = NewDibSection(image.width, image.height, bits);
+    if (!bitmap) {
+        return nullptr;
+    }
+    auto* out = static_cast<BYTE*>(bits);
+    for (std::size_t at = 0; at + 3 < image.bgra.size(); at += 4) {
+        const unsigned alpha = image.bgra[at + 3];
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            // Source over white: colour × alpha + white × (1 − alpha), rounded.
+            const unsigned blended = image.bgra[at + channel] * alpha + 255 * (255 - alpha);
+            out[at + channel] = static_cast<BYTE>((blended + 127) / 255);
+        }
+        out[at + 3] = 255;
+    }
+    return bitmap;
+}
+
+} // namespace morvex

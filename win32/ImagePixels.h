@@ -1,0 +1,31 @@
+#pragma once
+
+#include "win32/GdiObjects.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <vector>
+
+namespace morvex {
+
+// A picture as 32-bit blue, green, red, alpha pixels, top row first, alpha not multiplied in.
+struct ImagePixels {
+    int width = 0;
+    int height = 0;
+    std::vector<BYTE> bgra;
+};
+
+// The PNG resource `id` (type "PNG") of the program, decoded and scaled to `width` × `height`
+// with a filter fit for shrinking and for enlarging; nothing when it is missing or does not decode.
+// Needs COM on the calling thread.
+std::optional<ImagePixels> DecodePngResource(int id, int width, int height);
+
+// An icon of the picture's size, its edges as soft as the picture's alpha.
+UniqueIcon MakeIcon(const ImagePixels& image);
+
+// The picture laid over white as an opaque bitmap: what is transparent shows white, what is half
+// transparent blends with it.
+UniqueBitmap MakeBitmapOverWhite(const ImagePixels& image);
+
+} // namespace morvex

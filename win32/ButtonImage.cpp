@@ -15,7 +15,7 @@ constexpr int kImageSide = 24;
 void ButtonImage::Apply(HWND button, UINT dpi) {
     const int side = ScaleForDpi(kImageSide, dpi);
     const std::optional<ImagePixels> pixels =
-        DecodePngResource(side > kImageSide ? m_sharpImage : m_image, side, side);
+        DecodePng(side > kImageSide ? m_sharpImage : m_image, side, side);
     if (!pixels) {
         return;
     }

@@ -17,10 +17,9 @@ HBITMAP CTransparentStatic::Scaled(int width, int height) {
         return m_scaled.get();
     }
     const bool larger = width > kImageSize.cx || height > kImageSize.cy;
-    std::optional<ImagePixels> pixels =
-        DecodePngResource(larger ? m_sharpImage : m_image, width, height);
+    std::optional<ImagePixels> pixels = DecodePng(larger ? m_sharpImage : m_image, width, height);
     if (!pixels && larger) {
-        pixels = DecodePngResource(m_image, width, height);
+        pixels = DecodePng(m_image, width, height);
     }
     m_undecodable = !pixels;
     m_scaled = pixels ? MakeBitmapOverWhite(*pixels) : nullptr;

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <span>
+
 namespace morvex {
 
 // The logo (an owner-drawn static with SS_NOTIFY, so a click reaches the window as STN_CLICKED
@@ -13,8 +15,10 @@ namespace morvex {
 // the window's background shows.
 class CTransparentStatic {
 public:
-    // `image` and `sharpImage`: the PNG resources of the picture and of its large copy.
-    CTransparentStatic(int image, int sharpImage) : m_image(image), m_sharpImage(sharpImage) {}
+    // `image` and `sharpImage`: the PNG files of the picture (300 × 80) and of its copy twice as
+    // large; they must outlive the object (the program's resources live as long as the process).
+    CTransparentStatic(std::span<const BYTE> image, std::span<const BYTE> sharpImage)
+        : m_image(image), m_sharpImage(sharpImage) {}
 
     // Paints the control for its owner's WM_DRAWITEM.
     void DrawItem(const DRAWITEMSTRUCT& item);
@@ -23,8 +27,8 @@ private:
     // The picture at the control's size, made once per size.
     HBITMAP Scaled(int width, int height);
 
-    int m_image;
-    int m_sharpImage;
+    std::span<const BYTE> m_image;
+    std::span<const BYTE> m_sharpImage;
     UniqueBitmap m_scaled;
     SIZE m_scaledSize{};
     bool m_undecodable = false; // the picture did not decode: nothing to draw, ever

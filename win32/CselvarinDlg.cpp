@@ -2,6 +2,7 @@
 
 #include "common/windows/WideText.h"
 #include "win32/CAboutDlg.h"
+#include "win32/ImagePixels.h"
 #include "win32/ProgramResources.h"
 
 #include <commctrl.h>
@@ -32,8 +33,9 @@ UniqueIcon LoadProgramIcon(int metric, UINT dpi) {
 } // namespace
 
 CselvarinDlg::CselvarinDlg()
-    : m_startImage(IDB_START, IDB_START_2X), m_stopImage(IDB_STOP, IDB_STOP_2X),
-      m_logo(IDB_LOGO, IDB_LOGO_2X),
+    : m_startImage(PngResource(IDB_START), PngResource(IDB_START_2X)),
+      m_stopImage(PngResource(IDB_STOP), PngResource(IDB_STOP_2X)),
+      m_logo(PngResource(IDB_LOGO), PngResource(IDB_LOGO_2X)),
       m_display(m_calls, GetCurrentThreadId(), [](const DisplayChange&) {}) {}
 
 CselvarinDlg::~CselvarinDlg() {

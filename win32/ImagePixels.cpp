@@ -11,19 +11,6 @@
 namespace morvex {
 namespace {
 
-// The bytes of a resource of the program; empty when it is missing.
-std::span<const BYTE> ResourceBytes(int id, const wchar_t* type) {
-    const HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), type);
-    HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
-    const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
-    if (bytes == nullptr) {
-        return {};
-    }
-    // Resources belong to the loaded image and live as long as the process: nothing to free.
-    return {static_cast<const BYTE*>(bytes), SizeofResource(module, found)};
-}
-
 // A 32-bit top-down DIB section of the picture's size, its bits at `bits`.
 UniqueBitmap NewDibSection(int width, int height, void*& bits) {
     BITMAPINFO info{};
@@ -38,8 +25,19 @@ UniqueBitmap NewDibSection(int width, int height, void*& bits) {
 
 } // namespace
 
-std::optional<ImagePixels> DecodePngResource(int id, int width, int height) {
-    const std::span<const BYTE> bytes = ResourceBytes(id, L"PNG");
+std::span<const BYTE> PngResource(int id) {
+    const HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
+    HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
+    const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (bytes == nullptr) {
+        return {};
+    }
+    // Resources belong to the loaded image and live as long as the process: nothing to free.
+    return {static_cast<const BYTE*>(bytes), SizeofResource(module, found)};
+}
+
+std::optional<ImagePixels> DecodePng(std::span<const BYTE> bytes, int width, int height) {
     if (bytes.empty() || width <= 0 || height <= 0 ||
         bytes.size() > std::numeric_limits<DWORD>::max()) {
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace morvex {
@@ -16,10 +17,13 @@ struct ImagePixels {
     std::vector<BYTE> bgra;
 };
 
-// The PNG resource `id` (type "PNG") of the program, decoded and scaled to `width` × `height`
-// with a filter fit for shrinking and for enlarging; nothing when it is missing or does not decode.
-// Needs COM on the calling thread.
-std::optional<ImagePixels> DecodePngResource(int id, int width, int height);
+// The bytes of the program's PNG resource `id` (type "PNG"), which live as long as the process;
+// empty when there is no such resource.
+std::span<const BYTE> PngResource(int id);
+
+// A PNG picture decoded and scaled to `width` × `height` with a filter fit for shrinking and for
+// enlarging; nothing when it does not decode. Needs COM on the calling thread.
+std::optional<ImagePixels> DecodePng(std::span<const BYTE> png, int width, int height);
 
 // An icon of the picture's size, its edges as soft as the picture's alpha.
 UniqueIcon MakeIcon(const ImagePixels& image);

@@ -1,13 +1,14 @@
 #!/bin/sh
-# gui-session.sh BUILD ARTIFACTS STANDIN PRIMARY SECONDARY COMMAND...: runs COMMAND (the Windows
-# program's desktop suite) on a desktop of its own, as a user of the program meets one:
+# gui-session.sh [--dpi DPI] BUILD ARTIFACTS STANDIN PRIMARY SECONDARY COMMAND...: runs COMMAND (the
+# Windows program's desktop suite) on a desktop of its own, as a user of the program meets one:
 # - a network of its own with only loopback up, where the build's service host names PRIMARY and
 #   SECONDARY stand for 127.0.0.1 and 127.0.0.2 (/etc/hosts, in a mount namespace of its own) and
 #   the Linux stand-in STANDIN answers on both at the program's fixed port 8080;
-# - an X server (Xvfb) with a fresh Wine prefix of its own (BUILD/gui-wine-prefix, HOME
-#   BUILD/gui-wine-home): one virtual desktop of 1024 x 768 with a taskbar and a notification
-#   area, SimSun drawn with WenQuanYi Micro Hei, the caption buttons' Marlett, and a browser that
-#   only notes the addresses it is asked to open.
+# - an X server (Xvfb) with a fresh Wine prefix of its own (BUILD/gui-wine-DPI/prefix, its HOME
+#   beside it): one virtual desktop with a taskbar and a notification area, 1024 x 768 at 100 %
+#   (DPI 96, the default; 192 is 200 %, where the desktop is twice as large in pixels), SimSun
+#   drawn with WenQuanYi Micro Hei, the caption buttons' Marlett, and a browser that only notes the
+#   addresses it is asked to open.
 # COMMAND sees DISPLAY, the Wine variables (WINEDEBUG with +debugstr, so that the debugger lines
 # of the programs reach their standard error), MORVEX_GUI_ARTIFACTS (ARTIFACTS, for screenshots),
 # MORVEX_STANDIN_LISTENERS (the stand-in's listeners) and MORVEX_BROWSER_LOG (the addresses the
@@ -15,12 +16,17 @@
 # network (no unshare) the suite is skipped: exit status 77.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+dpi=96
+if [ "${1:-}" = --dpi ]; then
+    dpi=$2
+    shift 2
+fi
 
 if [ -z "${MORVEX_GUI_NET:-}" ]; then
     for namespace in "" --map-root-user; do
         # shellcheck disable=SC2086
         if unshare $namespace --net --mount true 2>/dev/null; then
-            MORVEX_GUI_NET=private exec unshare $namespace --net --mount sh "$0" "$@"
+            MORVEX_GUI_NET=private exec unshare $namespace --net --mount sh "$0" --dpi "$dpi" "$@"
         fi
     done
     echo "gui-session.sh: no private network here (unshare --net --mount): the Windows program's" \
@@ -57,7 +63,9 @@ for entry in "127.0.0.1 $primary" "127.0.0.2 $secondary"; do
 done
 mount --bind "$scratch/hosts" /etc/hosts
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" \
+# 1024 x 768 at 100 %, as many pixels more at a higher density.
+width=$((1024 * dpi / 96)) height=$((768 * dpi / 96))
+Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$scratch/display" \
     </dev/null >"$artifacts/xvfb.log" 2>&1 &
 xvfb_pid=$!
 tries=0
@@ -72,10 +80,10 @@ while [ ! -s "$scratch/display" ]; do
 done
 export DISPLAY=":$(cat "$scratch/display")"
 
-export HOME="$build/gui-wine-home"
+export HOME="$build/gui-wine-$dpi/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" \
     XDG_CACHE_HOME="$HOME/.cache"
-export WINEPREFIX="$build/gui-wine-prefix" WINEARCH=win64 WINEDEBUG=-all \
+export WINEPREFIX="$build/gui-wine-$dpi/prefix" WINEARCH=win64 WINEDEBUG=-all \
     WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wineserver -k </dev/null >/dev/null 2>&1 || true
 rm -rf "$WINEPREFIX" "$HOME"
@@ -86,9 +94,15 @@ export MORVEX_BROWSER_LOG="$artifacts/browser.log"
 rm -f "$MORVEX_BROWSER_LOG"
 printf '#!/bin/sh\necho "$1" >>"%s"\n' "$MORVEX_BROWSER_LOG" >"$scratch/browser"
 chmod 755 "$scratch/browser"
-cp "$here/gui-desktop.reg" "$scratch/desktop.reg"
-printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\WineBrowser]\n"Browsers"="%s"\n' \
-    "$scratch/browser" >>"$scratch/desktop.reg"
+# The desktop's size and density, set before any program of the prefix shows a window.
+{
+    cat "$here/gui-desktop.reg"
+    printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\n"Default"="%sx%s"\n' \
+        "$width" "$height"
+    printf '\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:%08x\n' "$dpi"
+    printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\WineBrowser]\n"Browsers"="%s"\n' \
+        "$scratch/browser"
+} >"$scratch/desktop.reg"
 wine regedit /S "Z:$(echo "$scratch/desktop.reg" | tr / '\\')" </dev/null >/dev/null 2>&1
 wineserver -w
 # The caption buttons' symbols; only Marlett: with Wine's Tahoma too, captions and the taskbar

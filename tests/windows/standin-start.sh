@@ -17,6 +17,9 @@ mkdir -p "$state"
 rm -f "$state/listeners"
 sh "$(dirname "$0")/standin-stop.sh" "$state"
 
+# The log is there before the program starts, so that the wait below never reads a missing file
+# (which it would take for a stand-in that is listening).
+: >"$state/log"
 "$program" --quiet --accounts "$accounts" --listen "127.0.0.1:$port" --listen "127.0.0.2:$port" \
     </dev/null >"$state/log" 2>&1 &
 echo $! >"$state/pid"

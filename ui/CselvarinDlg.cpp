@@ -11,6 +11,7 @@
 #include "ui/DisplayBridge.h"
 #include "ui/LogoAccessible.h"
 #include "ui/MainDialogTemplate.h"
+#include "ui/NextTurn.h"
 #include "ui/ProgramIcon.h"
 #include "ui/TrayIcon.h"
 #include "ui/markup/MarkupStatic.h"
@@ -47,7 +48,8 @@ std::string ToNarrow(const QString& text) {
 CselvarinDlg::CselvarinDlg(SettingsStore& settings, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_settings(settings), m_hIcon(ProgramIcon()) {}
+      m_settings(settings), m_hIcon(ProgramIcon()),
+      m_gate([this](CommandGate::Command command) { PostToNextTurn(*this, std::move(command)); }) {}
 
 CselvarinDlg::~CselvarinDlg() = default;
 

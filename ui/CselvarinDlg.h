@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/CommandGate.h"
+#include "window/CommandGate.h"
 #include "worker/StartStopView.h"
 #include "worker/UpdateController.h"
 
@@ -123,7 +123,7 @@ private:
     MarkupStatic* m_stcPublicIp = nullptr;
 
     DisplayBridge* m_display = nullptr; // child of the window
-    CommandGate m_gate{*this};          // holds commands back while the keyring is waited for
+    CommandGate m_gate;                 // holds commands back while the keyring is waited for
     bool m_hourlyQueryHeld = false;     // an hourly query waits behind the gate
     std::unique_ptr<UpdateController> m_updates; // the worker handle and the poll interval
     QTimer* m_hourlyTimer = nullptr;

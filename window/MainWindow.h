@@ -65,7 +65,8 @@ public:
     void OnOK();
     void OnCancel();
     // Once the window has ended: the Stop steps, since no worker may outlive the window it reports
-    // to; when they gave up on a worker, the process ends at once with exit code 0.
+    // to; when they gave up on a worker, the process ends at once with exit code 0. The Stop steps
+    // still enable and disable the buttons, which a toolkit whose window has gone by then ignores.
     void OnWindowEnded();
 
     // A change the worker or a query asked for (see DisplayHandOver), on its control.

@@ -1,7 +1,6 @@
 #include "ui/CSelvarinApp.h"
 
 #include "app/ApplicationName.h"
-#include "app/ProcessEnd.h"
 #include "app/SettingsStore.h"
 #include "app/SingleInstance.h"
 #include "ui/CselvarinDlg.h"
@@ -20,13 +19,7 @@ int CSelvarinApp::InitInstance() {
     SettingsStore settings(name);
     CselvarinDlg dialog(settings);
     dialog.DoModal();
-    // No worker may outlive the window it reports to.
-    dialog.OnBnClickedStop();
-    if (dialog.GaveUpOnWorker()) {
-        // That worker may still be inside its request, using the request state and the debug
-        // channel: the process ends without tearing them down under it.
-        EndProcessNow(0);
-    }
+    dialog.OnWindowEnded();
     return 0;
 }
 

@@ -1,16 +1,13 @@
 #include "ui/CselvarinDlg.h"
 
-#include "BuildConfig.h"
-#include "app/ApplicationName.h"
-#include "app/AutoStart.h"
 #include "app/ProcessEnd.h"
-#include "app/SettingsStore.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CTransparentStatic.h"
 #include "ui/DialogControls.h"
 #include "ui/DisplayBridge.h"
 #include "ui/LogoAccessible.h"
 #include "ui/MainDialogTemplate.h"
+#include "ui/NextTurn.h"
 #include "ui/ProgramIcon.h"
 #include "ui/TrayIcon.h"
 #include "ui/markup/MarkupStatic.h"
@@ -34,12 +31,16 @@
 namespace morvex {
 namespace {
 
-QString FromNarrow(const std::string& text) {
-    return QString::fromLocal8Bit(text);
+QString FromNarrow(std::string_view text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 std::string ToNarrow(const QString& text) {
     return text.toLocal8Bit().toStdString();
+}
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace
@@ -47,7 +48,10 @@ std::string ToNarrow(const QString& text) {
 CselvarinDlg::CselvarinDlg(SettingsStore& settings, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_settings(settings), m_hIcon(ProgramIcon()) {}
+      m_hIcon(ProgramIcon()),
+      m_display(new DisplayBridge(
+          this, [this](const DisplayChange& change) { m_window.ApplyChange(change); })),
+      m_window(static_cast<WindowSurface&>(*this), settings, *m_display) {}
 
 CselvarinDlg::~CselvarinDlg() = default;
 
@@ -60,6 +64,23 @@ int CselvarinDlg::DoModal() {
     show();
     loop.exec();
     return result();
+}
+
+void CselvarinDlg::OnInitDialog() {
+    CreateControls();
+    AppendAboutItem();
+    setWindowIcon(m_hIcon);
+    m_logo->LoadImage(QStringLiteral(":/morvex/images/logo.png"));
+
+    m_window.OnInitDialog();
+
+    // The first enabled control in tab order takes the focus.
+    for (QWidget* first : {static_cast<QWidget*>(m_btnStart), static_cast<QWidget*>(m_btnStop)}) {
+        if (first->isEnabled()) {
+            first->setFocus();
+            break;
+        }
+    }
 }
 
 void CselvarinDlg::CreateControls() {
@@ -83,21 +104,8 @@ void CselvarinDlg::CreateControls() {
     connect(m_logo, &CTransparentStatic::clicked, this, [this] { OnLogoClicked(); });
     NameControlsForScreenReaders();
 
-    // A click held back by the gate counts only if its button is still enabled when it runs.
-    connect(m_btnStart, &QPushButton::clicked, this, [this] {
-        m_gate.Run([this] {
-            if (m_btnStart->isEnabled()) {
-                OnBnClickedStart();
-            }
-        });
-    });
-    connect(m_btnStop, &QPushButton::clicked, this, [this] {
-        m_gate.Run([this] {
-            if (m_btnStop->isEnabled()) {
-                OnBnClickedStop();
-            }
-        });
-    });
+    connect(m_btnStart, &QPushButton::clicked, this, [this] { m_window.OnCommand(IDC_START); });
+    connect(m_btnStop, &QPushButton::clicked, this, [this] { m_window.OnCommand(IDC_STOP); });
 }
 
 void CselvarinDlg::NameControlsForScreenReaders() {
@@ -113,65 +121,6 @@ void CselvarinDlg::NameControlsForScreenReaders() {
     m_stcStatus->setAccessibleDescription(QStringLiteral("状态"));
 }
 
-void CselvarinDlg::OnInitDialog() {
-    CreateControls();
-    AppendAboutItem();
-    setWindowIcon(m_hIcon);
-    m_logo->LoadImage(QStringLiteral(":/morvex/images/logo.png"));
-
-    m_display =
-        new DisplayBridge(this, [this](const DisplayChange& change) { ApplyChange(change); });
-    m_updates = std::make_unique<UpdateController>(static_cast<StartStopView&>(*this),
-                                                   static_cast<StartSettings&>(*this), *m_display);
-    SetupDialog();
-
-    m_hourlyTimer = new QTimer(this);
-    m_hourlyTimer->setInterval(kHourMs);
-    connect(m_hourlyTimer, &QTimer::timeout, this, [this] { OnTimer(kHourlyTimerId); });
-    m_hourlyTimer->start();
-
-    // The first enabled control in tab order takes the focus.
-    for (QWidget* first : {static_cast<QWidget*>(m_btnStart), static_cast<QWidget*>(m_btnStop)}) {
-        if (first->isEnabled()) {
-            first->setFocus();
-            break;
-        }
-    }
-}
-
-void CselvarinDlg::SetupDialog() {
-    ReadStoredToken();
-    WithSettings([this](std::string& error) { return m_settings.ReadHostname(m_hostname, error); });
-    UpdateData(false);
-
-    m_updates->ShowUnknownAccount();
-
-    CreateTrayIcon();
-
-    RegisterAutoStart();
-    std::string error;
-    m_settings.WriteAutoRun(error);
-
-    const QSize imageSize(24, 24);
-    m_btnStart->setIcon(QIcon(QStringLiteral(":/morvex/images/start.png")));
-    m_btnStart->setIconSize(imageSize);
-    m_btnStop->setEnabled(false);
-    m_btnStop->setIcon(QIcon(QStringLiteral(":/morvex/images/stop.png")));
-    m_btnStop->setIconSize(imageSize);
-
-    m_updates->AutoStart(m_token, m_hostname);
-}
-
-void CselvarinDlg::UpdateData(bool saveAndValidate) {
-    if (saveAndValidate) {
-        m_token = ToNarrow(m_editToken->text());
-        m_hostname = ToNarrow(m_editHostname->text());
-    } else {
-        m_editToken->setText(FromNarrow(m_token));
-        m_editHostname->setText(FromNarrow(m_hostname));
-    }
-}
-
 void CselvarinDlg::AppendAboutItem() {
     m_windowMenu = new QMenu(this);
     connect(m_windowMenu->addAction(QStringLiteral("&Minimize")), &QAction::triggered, this,
@@ -183,106 +132,26 @@ void CselvarinDlg::AppendAboutItem() {
             this, [this] { OnSysCommand(IDM_ABOUTBOX); });
 }
 
-void CselvarinDlg::CreateTrayIcon() {
-    m_pszBalloonTitle = "morvex";
-    m_trayIcon =
-        new TrayIcon(this, {.show = [this] { OnTrayShow(); }, .exit = [this] { OnTrayExit(); }});
-    if (m_trayIcon->Create(QStringLiteral("HalvenorDDNS"))) {
-        m_trayIcon->ShowBalloon(QStringLiteral("启动成功"), QString::fromUtf8(m_pszBalloonTitle));
-        m_bInTray = false;
-    }
-}
-
-void CselvarinDlg::OnTrayShow() {
-    const bool wasInTray = m_bInTray;
-    m_bInTray = !wasInTray;
-    if (wasInTray) {
-        RestoreFromTray();
-    } else {
-        HideToTray();
-    }
-}
-
-void CselvarinDlg::HideToTray() {
-    // A hidden window has no taskbar button; its place, size and minimised state are kept.
-    hide();
-}
-
-void CselvarinDlg::RestoreFromTray() {
-    show();
-    if (!isMinimized()) {
-        raise();
-        activateWindow();
-    }
-}
-
-void CselvarinDlg::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    // With no notification area there would be no icon to bring a hidden window back: the
-    // window is minimised instead, and the updates go on all the same.
-    if (!TrayIcon::Available()) {
-        showMinimized();
-        return;
-    }
-    HideToTray();
-    m_bInTray = true;
-}
-
-void CselvarinDlg::OnTrayExit() {
-    m_gate.Run([this] {
-        m_trayIcon->Remove();
-        OnBnClickedStop();
-        EndProcessNow(1);
-    });
-}
-
-void CselvarinDlg::contextMenuEvent(QContextMenuEvent* event) {
-    m_windowMenu->exec(event->globalPos());
-}
-
-void CselvarinDlg::OnSysCommand(unsigned command) {
-    if ((command & 0xFFF0) == IDM_ABOUTBOX) {
-        CAboutDlg about(this);
-        about.exec();
-        return;
-    }
-    switch (command & 0xFFF0) {
-    case SC_MINIMIZE:
-        showMinimized();
-        break;
-    case SC_CLOSE:
-        close();
-        break;
+QWidget* CselvarinDlg::Control(int control) const {
+    switch (control) {
+    case IDC_TOKEN:
+        return m_editToken;
+    case IDC_HOSTNAME:
+        return m_editHostname;
+    case IDC_START:
+        return m_btnStart;
+    case IDC_STOP:
+        return m_btnStop;
+    case IDC_STATUS:
+        return m_stcStatus;
+    case IDC_PUBLIC_IP:
+        return m_stcPublicIp;
+    case IDC_LEVEL:
+        return m_stcLevel;
+    case IDC_EXPIRY:
+        return m_stcExpiry;
     default:
-        break; // moving and sizing belong to the window manager here
-    }
-}
-
-void CselvarinDlg::OnLogoClicked() {
-    const QString address = QString::fromUtf8(build::kWebUrl);
-    if (!QDesktopServices::openUrl(QUrl(address))) {
-        QApplication::beep();
-        QMessageBox::warning(
-            this, FromNarrow(ApplicationName()),
-            QStringLiteral("无法打开网页 %1：没有找到能打开它的程序。").arg(address));
-    }
-}
-
-void CselvarinDlg::OnBnClickedStart() {
-    m_updates->OnBnClickedStart();
-}
-
-void CselvarinDlg::OnBnClickedStop() {
-    m_updates->OnBnClickedStop();
-}
-
-void CselvarinDlg::OnTimer(int timerId) {
-    // Ticks while one query waits behind the gate make no second one.
-    if (timerId == kHourlyTimerId && !std::exchange(m_hourlyQueryHeld, true)) {
-        m_gate.Run([this] {
-            m_hourlyQueryHeld = false;
-            m_updates->OnHourlyTimer(m_token, m_hostname);
-        });
+        return nullptr;
     }
 }
 
@@ -291,8 +160,7 @@ bool CselvarinDlg::eventFilter(QObject* watched, QEvent* event) {
         (watched == m_editToken || watched == m_editHostname)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            UpdateData(true);
-            accept();
+            m_window.OnOK();
             return true;
         }
     }
@@ -300,88 +168,135 @@ bool CselvarinDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CselvarinDlg::done(int result) {
-    OnDestroy();
-    QDialog::done(result);
-}
-
-void CselvarinDlg::OnDestroy() {
+    // The window's end: its timer goes with it, as a window's timers do.
     if (m_hourlyTimer != nullptr) {
         m_hourlyTimer->stop();
     }
+    QDialog::done(result);
 }
 
-void CselvarinDlg::ApplyChange(const DisplayChange& change) {
-    if (const auto* narrow = std::get_if<std::string>(&change.text)) {
-        if (change.control == IDC_STATUS) {
-            m_stcStatus->setText(FromNarrow(*narrow));
-        } else if (change.control == IDC_PUBLIC_IP) {
-            m_stcPublicIp->setMarkup(FromNarrow(*narrow));
-        }
-        return;
-    }
-    const QString markup = QString::fromStdU16String(std::get<std::u16string>(change.text));
-    if (change.control == IDC_LEVEL) {
-        m_stcLevel->setMarkup(markup);
-    } else if (change.control == IDC_EXPIRY) {
-        m_stcExpiry->setMarkup(markup);
-    }
+void CselvarinDlg::reject() {
+    m_window.OnCancel();
 }
 
-void CselvarinDlg::WarnUser(const std::string& text) {
-    QMessageBox::warning(this, FromNarrow(ApplicationName()), FromNarrow(text));
+void CselvarinDlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    m_window.OnClose();
 }
 
-void CselvarinDlg::ReadFields(std::string& token, std::string& hostname) {
-    UpdateData(true);
-    token = m_token;
-    hostname = m_hostname;
+void CselvarinDlg::contextMenuEvent(QContextMenuEvent* event) {
+    m_windowMenu->exec(event->globalPos());
 }
 
-void CselvarinDlg::ShowMessage(const std::string& text) {
-    WarnUser(text);
+std::string CselvarinDlg::FieldText(int control) const {
+    return ToNarrow(static_cast<const QLineEdit*>(Control(control))->text());
 }
 
-void CselvarinDlg::ShowRunning(bool running) {
-    QPushButton* const now = running ? m_btnStop : m_btnStart;
-    QPushButton* const before = running ? m_btnStart : m_btnStop;
-    // The button just pressed hands the focus to its partner. Left to Qt, the focus would pass on
-    // to an edit field, whose blinking caret keeps a shown window repainting twice a second.
-    const bool hadFocus = before->hasFocus();
-    now->setEnabled(true);
-    before->setEnabled(false);
-    if (hadFocus) {
-        now->setFocus(Qt::TabFocusReason);
+void CselvarinDlg::SetFieldText(int control, std::string_view text) {
+    static_cast<QLineEdit*>(Control(control))->setText(FromNarrow(text));
+}
+
+void CselvarinDlg::SetControlText(int control, std::string_view text) {
+    static_cast<QLabel*>(Control(control))->setText(FromNarrow(text));
+}
+
+void CselvarinDlg::SetControlMarkup(int control, const DisplayText& markup) {
+    auto* box = static_cast<MarkupStatic*>(Control(control));
+    if (const auto* narrow = std::get_if<std::string>(&markup)) {
+        box->setMarkup(FromNarrow(*narrow));
+    } else {
+        box->setMarkup(QString::fromStdU16String(std::get<std::u16string>(markup)));
     }
 }
 
-void CselvarinDlg::StoreToken(const std::string& token) {
-    if (!WithSettings([&](std::string& error) { return m_settings.WriteToken(token, error); })) {
-        return;
-    }
-    if (token.empty() && m_settings.TokenUnread()) {
-        // The field is empty only because the stored token could not be read at start; the
-        // keyring may answer now.
-        ReadStoredToken();
-        UpdateData(false);
+void CselvarinDlg::EnableControl(int control, bool enabled) {
+    Control(control)->setEnabled(enabled);
+}
+
+bool CselvarinDlg::ControlHasFocus(int control) const {
+    return Control(control)->hasFocus();
+}
+
+void CselvarinDlg::FocusControl(int control) {
+    Control(control)->setFocus(Qt::TabFocusReason);
+}
+
+void CselvarinDlg::SetButtonImage(int control) {
+    auto* button = static_cast<QPushButton*>(Control(control));
+    button->setIcon(QIcon(control == IDC_START ? QStringLiteral(":/morvex/images/start.png")
+                                               : QStringLiteral(":/morvex/images/stop.png")));
+    button->setIconSize(QSize(24, 24));
+}
+
+void CselvarinDlg::ShowWarning(std::string_view caption, std::string_view text) {
+    QMessageBox::warning(this, FromNarrow(caption), FromNarrow(text));
+}
+
+void CselvarinDlg::WarningBeep() {
+    QApplication::beep();
+}
+
+void CselvarinDlg::ShowAboutBox() {
+    CAboutDlg about(this);
+    about.exec();
+}
+
+bool CselvarinDlg::OpenWebPage(std::string_view address) {
+    return QDesktopServices::openUrl(QUrl(FromUtf8(address)));
+}
+
+bool CselvarinDlg::CreateTrayIcon(std::string_view tooltip) {
+    m_trayIcon =
+        new TrayIcon(this, {.show = [this] { OnTrayShow(); }, .exit = [this] { OnTrayExit(); }});
+    return m_trayIcon->Create(FromUtf8(tooltip));
+}
+
+void CselvarinDlg::ShowBalloon(std::string_view text, std::string_view title) {
+    m_trayIcon->ShowBalloon(FromUtf8(text), FromUtf8(title));
+}
+
+void CselvarinDlg::RemoveTrayIcon() {
+    m_trayIcon->Remove();
+}
+
+bool CselvarinDlg::HasNotificationArea() const {
+    return TrayIcon::Available();
+}
+
+void CselvarinDlg::HideWindow() {
+    // A hidden window has no taskbar button; its place, size and minimised state are kept.
+    hide();
+}
+
+void CselvarinDlg::RestoreWindow() {
+    show();
+    if (!isMinimized()) {
+        raise();
+        activateWindow();
     }
 }
 
-void CselvarinDlg::ReadStoredToken() {
-    WithSettings([this](std::string& error) { return m_settings.ReadToken(m_token, error); });
+void CselvarinDlg::MinimizeWindow() {
+    showMinimized();
 }
 
-void CselvarinDlg::StoreHostname(const std::string& hostname) {
-    WithSettings([&](std::string& error) { return m_settings.WriteHostname(hostname, error); });
+void CselvarinDlg::EndWindow(WindowEnd end) {
+    done(end == WindowEnd::kOk ? QDialog::Accepted : QDialog::Rejected);
 }
 
-bool CselvarinDlg::WithSettings(const std::function<bool(std::string& error)>& call) {
-    std::string error;
-    bool done = false;
-    m_gate.WhileBusy([&] { done = call(error); });
-    if (!done) {
-        WarnUser(error);
-    }
-    return done;
+void CselvarinDlg::StartTimer(int timerId, std::chrono::milliseconds interval) {
+    m_hourlyTimer = new QTimer(this);
+    m_hourlyTimer->setInterval(interval);
+    connect(m_hourlyTimer, &QTimer::timeout, this, [this, timerId] { OnTimer(timerId); });
+    m_hourlyTimer->start();
+}
+
+void CselvarinDlg::PostToNextTurn(std::function<void()> call) {
+    morvex::PostToNextTurn(*this, std::move(call));
+}
+
+void CselvarinDlg::EndProcess(int exitCode) {
+    EndProcessNow(exitCode);
 }
 
 } // namespace morvex

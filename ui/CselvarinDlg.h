@@ -1,13 +1,10 @@
 #pragma once
 
-#include "ui/CommandGate.h"
-#include "worker/StartStopView.h"
-#include "worker/UpdateController.h"
+#include "window/MainWindow.h"
+#include "window/WindowSurface.h"
 
 #include <QDialog>
 #include <QIcon>
-#include <functional>
-#include <memory>
 #include <string>
 
 class QGroupBox;
@@ -24,47 +21,42 @@ class DisplayBridge;
 class MarkupStatic;
 class TrayIcon;
 class SettingsStore;
-struct DisplayChange;
 
-// The program's main window: the token and host name fields, Start and Stop, the public address,
-// service level, expiry and status line. Closing it by Enter or Esc ends the program.
-class CselvarinDlg final : public QDialog, private StartStopView, private StartSettings {
+// The program's main window drawn with Qt Widgets: the token and host name fields, Start and
+// Stop, the public address, service level, expiry and status line, laid out from its template.
+// What the window does is MainWindow's; this class maps it onto the widgets, the tray icon, the
+// window menu and Qt's event loop. Closing it by Enter or Esc ends the program.
+class CselvarinDlg final : public QDialog, private WindowSurface {
 public:
-    static constexpr int kHourlyTimerId = 0;
-    static constexpr int kHourMs = 3'600'000;
+    static constexpr int kHourlyTimerId = MainWindow::kHourlyTimerId;
     // Window-menu commands: the About item, and the standard ones the window honours.
-    static constexpr unsigned IDM_ABOUTBOX = 0x0010;
-    static constexpr unsigned SC_MINIMIZE = 0xF020;
-    static constexpr unsigned SC_CLOSE = 0xF060;
+    static constexpr unsigned IDM_ABOUTBOX = MainWindow::kAboutCommand;
+    static constexpr unsigned SC_MINIMIZE = MainWindow::kMinimizeCommand;
+    static constexpr unsigned SC_CLOSE = MainWindow::kCloseCommand;
 
     explicit CselvarinDlg(SettingsStore& settings, QWidget* parent = nullptr);
     ~CselvarinDlg() override;
 
     // Sets the window up and runs it until it ends; returns the dialog's result.
     int DoModal();
-    // Creates the controls and runs the set-up: settings read and shown, the auto-start entry,
-    // the worker's auto-start, the hourly timer. DoModal calls it; tests call it alone.
+    // Creates the controls and runs the set-up (MainWindow::OnInitDialog). DoModal calls it;
+    // tests call it alone.
     void OnInitDialog();
 
-    void OnBnClickedStart();
-    void OnBnClickedStop();
-    // The hourly account query, on this thread.
-    void OnTimer(int timerId);
-    // True once a Stop gave up waiting for a worker (see UpdateController).
-    bool GaveUpOnWorker() const { return m_updates && m_updates->GaveUpOnWorker(); }
+    // The handlers, as the widgets, the timer, the tray icon and the window menu call them.
+    void OnBnClickedStart() { m_window.OnBnClickedStart(); }
+    void OnBnClickedStop() { m_window.OnBnClickedStop(); }
+    void OnTimer(int timerId) { m_window.OnTimer(timerId); }
+    void OnTrayShow() { m_window.OnTrayShow(); }
+    void OnTrayExit() { m_window.OnTrayExit(); }
+    // Moving and sizing, which MainWindow leaves to the system, belong to the window manager here.
+    void OnSysCommand(unsigned command) { m_window.OnSysCommand(command); }
+    void OnLogoClicked() { m_window.OnLogoClicked(); }
+    // Once DoModal has returned: see MainWindow::OnWindowEnded.
+    void OnWindowEnded() { m_window.OnWindowEnded(); }
 
-    // The tray menu's default item and a double click on the icon: hides the window into the
-    // notification area, or brings it back.
-    void OnTrayShow();
-    // The tray menu's exit: takes the icon down, stops the worker, ends the process at once with
-    // exit code 1. While the settings are being stored it waits until they are.
-    void OnTrayExit();
-    // A window-menu command: the About box for 0x0010 (whatever its low four bits), else the
-    // standard handling.
-    void OnSysCommand(unsigned command);
-    void OnLogoClicked();
-
-    bool InTray() const { return m_bInTray; }
+    bool InTray() const { return m_window.InTray(); }
+    bool GaveUpOnWorker() const { return m_window.GaveUpOnWorker(); }
     // The window menu: Minimize and Close, then a separator and the About item.
     QMenu* WindowMenu() const { return m_windowMenu; }
     TrayIcon* Tray() const { return m_trayIcon; }
@@ -72,8 +64,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
-    // The close box, Alt+F4 and the window menu's Close hide the window into the tray, or, while
-    // the desktop has no notification area, minimise it.
+    // Esc, as Qt's dialog has it.
+    void reject() override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -81,53 +73,50 @@ private:
     void CreateControls();
     void NameControlsForScreenReaders();
     void AppendAboutItem();
-    void CreateTrayIcon();
-    void HideToTray();
-    void RestoreFromTray();
-    void SetupDialog();
-    // Reads the stored token into m_token; says so when it cannot.
-    void ReadStoredToken();
-    // Runs one call of the settings store with the command gate closed (the keyring is waited for
-    // in a local event loop), then, with the gate open again, warns the user of its error.
-    bool WithSettings(const std::function<bool(std::string& error)>& call);
-    void UpdateData(bool saveAndValidate);
-    void OnDestroy();
-    void ApplyChange(const DisplayChange& change);
-    void WarnUser(const std::string& text);
+    QWidget* Control(int control) const;
 
-    // StartStopView
-    void ReadFields(std::string& token, std::string& hostname) override;
-    void ShowMessage(const std::string& text) override;
-    void ShowRunning(bool running) override;
-    // StartSettings
-    void StoreToken(const std::string& token) override;
-    void StoreHostname(const std::string& hostname) override;
-
-    SettingsStore& m_settings;
+    // WindowSurface
+    std::string FieldText(int control) const override;
+    void SetFieldText(int control, std::string_view text) override;
+    void SetControlText(int control, std::string_view text) override;
+    void SetControlMarkup(int control, const DisplayText& markup) override;
+    void EnableControl(int control, bool enabled) override;
+    bool ControlHasFocus(int control) const override;
+    void FocusControl(int control) override;
+    void SetButtonImage(int control) override;
+    void ShowWarning(std::string_view caption, std::string_view text) override;
+    void WarningBeep() override;
+    void ShowAboutBox() override;
+    bool OpenWebPage(std::string_view address) override;
+    bool CreateTrayIcon(std::string_view tooltip) override;
+    void ShowBalloon(std::string_view text, std::string_view title) override;
+    void RemoveTrayIcon() override;
+    bool HasNotificationArea() const override;
+    void HideWindow() override;
+    void RestoreWindow() override;
+    void MinimizeWindow() override;
+    void EndWindow(WindowEnd end) override;
+    void StartTimer(int timerId, std::chrono::milliseconds interval) override;
+    void PostToNextTurn(std::function<void()> call) override;
+    void EndProcess(int exitCode) override;
 
     QIcon m_hIcon;
-    bool m_bInTray = false;
     QPushButton* m_btnStart = nullptr;
     QPushButton* m_btnStop = nullptr;
     MarkupStatic* m_stcExpiry = nullptr;
     MarkupStatic* m_stcLevel = nullptr;
-    std::string m_token;
-    std::string m_hostname;
     QLineEdit* m_editToken = nullptr;
     QLineEdit* m_editHostname = nullptr;
     QLabel* m_stcStatus = nullptr;
     TrayIcon* m_trayIcon = nullptr; // child of the window
-    const char* m_pszBalloonTitle = nullptr;
     QGroupBox* m_grpConfig = nullptr;
     CTransparentStatic* m_logo = nullptr;
     MarkupStatic* m_stcPublicIp = nullptr;
+    QTimer* m_hourlyTimer = nullptr; // child of the window
+    QMenu* m_windowMenu = nullptr;   // child of the window
 
-    DisplayBridge* m_display = nullptr; // child of the window
-    CommandGate m_gate{*this};          // holds commands back while the keyring is waited for
-    bool m_hourlyQueryHeld = false;     // an hourly query waits behind the gate
-    std::unique_ptr<UpdateController> m_updates; // the worker handle and the poll interval
-    QTimer* m_hourlyTimer = nullptr;
-    QMenu* m_windowMenu = nullptr; // child of the window
+    DisplayBridge* m_display; // child of the window; hands the worker's changes to m_window
+    MainWindow m_window;
 };
 
 } // namespace morvex

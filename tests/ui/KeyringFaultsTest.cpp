@@ -6,10 +6,11 @@
 #include "app/ApplicationName.h"
 #include "app/SettingsStore.h"
 #include "app/linux/TokenMarker.h"
-#include "ui/CommandGate.h"
 #include "ui/CselvarinDlg.h"
+#include "ui/NextTurn.h"
 #include "ui/ResourceIds.h"
 #include "ui/TrayIcon.h"
+#include "window/CommandGate.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -235,7 +236,8 @@ TEST_F(KeyringFaults, TrayExitWhileAWarningOfStartIsUpEndsTheProgramAtOnce) {
 // A throw from inside the gate leaves it open: later commands still run.
 TEST(CommandGate, OpensAgainAfterAThrowAndRunsWhatWaitedOnTheNextTurn) {
     QObject window;
-    CommandGate gate(window);
+    CommandGate gate(
+        [&window](CommandGate::Command command) { PostToNextTurn(window, std::move(command)); });
     std::vector<int> ran;
     EXPECT_THROW(gate.WhileBusy([&] {
         gate.Run([&] { ran.push_back(1); });

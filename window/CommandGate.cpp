@@ -1,7 +1,5 @@
-#include "ui/CommandGate.h"
+#include "window/CommandGate.h"
 
-#include <QMetaObject>
-#include <QObject>
 #include <utility>
 
 namespace morvex {
@@ -25,8 +23,7 @@ void CommandGate::ScheduleHeldCommands() {
         return;
     }
     m_scheduled = true;
-    QMetaObject::invokeMethod(
-        &m_window, [this] { RunHeldCommands(); }, Qt::QueuedConnection);
+    m_nextTurn([this] { RunHeldCommands(); });
 }
 
 void CommandGate::RunHeldCommands() {

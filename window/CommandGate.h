@@ -2,16 +2,16 @@
 
 #include <deque>
 #include <functional>
-
-class QObject;
+#include <utility>
 
 namespace morvex {
 
-// Holds back the window's commands while the settings store waits for the keyring. That wait runs
-// a local event loop that keeps user input out, but timers and whatever arrives over D-Bus (a
-// StatusNotifierItem tray's menu, an accessibility action) still run there: without the gate the
-// hourly query could start in the middle of the Start steps, or the tray's exit end the program
-// between the token's store and the host name's.
+// Holds back the window's commands while the settings store waits. On Linux that wait (for the
+// keyring) runs a local event loop that keeps user input out, but timers and whatever arrives over
+// D-Bus (a StatusNotifierItem tray's menu, an accessibility action) still run there: without the
+// gate the hourly query could start in the middle of the Start steps, or the tray's exit end the
+// program between the token's store and the host name's. A store that never waits (the registry)
+// lets nothing in while it runs, so there the gate never holds anything back.
 //
 // The gate is closed only for the store's own waits. What was held back runs, in order, on the
 // next turn of the window's event loop: after the step that stored the settings, or at once when
@@ -19,9 +19,11 @@ namespace morvex {
 class CommandGate {
 public:
     using Command = std::function<void()>;
+    // Runs a function on the window's thread at the next turn of its event loop, and not once the
+    // window has gone (WindowSurface::PostToNextTurn).
+    using NextTurn = std::function<void(Command)>;
 
-    // `window` owns the gate; the held commands run on its thread, and not once it has gone.
-    explicit CommandGate(QObject& window) : m_window(window) {}
+    explicit CommandGate(NextTurn nextTurn) : m_nextTurn(std::move(nextTurn)) {}
     CommandGate(const CommandGate&) = delete;
     CommandGate& operator=(const CommandGate&) = delete;
 
@@ -53,7 +55,7 @@ private:
     void ScheduleHeldCommands();
     void RunHeldCommands();
 
-    QObject& m_window;
+    NextTurn m_nextTurn;
     int m_busy = 0;
     bool m_scheduled = false;
     std::deque<Command> m_waiting;

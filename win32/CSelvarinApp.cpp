@@ -1,6 +1,7 @@
 #include "win32/CSelvarinApp.h"
 
 #include "app/ApplicationName.h"
+#include "app/SettingsStore.h"
 #include "app/SingleInstance.h"
 #include "app/windows/RestartRegistration.h"
 #include "common/windows/WideText.h"
@@ -20,13 +21,14 @@ int CSelvarinApp::InitInstance() {
     // The images are decoded through COM, and the shell opens the web page through it.
     const ComApartment apartment;
 
-    const std::wstring name = Utf8ToWide(ApplicationName());
+    const std::string name = ApplicationName();
     if (!IsFirstInstance()) {
-        MessageBoxW(nullptr, L"程序已经运行", name.c_str(), MB_OK | MB_ICONWARNING);
+        MessageBoxW(nullptr, L"程序已经运行", Utf8ToWide(name).c_str(), MB_OK | MB_ICONWARNING);
         return 0;
     }
 
-    CselvarinDlg dialog;
+    SettingsStore settings(name);
+    CselvarinDlg dialog(settings);
     dialog.DoModal();
     return 0;
 }

@@ -1,19 +1,21 @@
 #include "win32/CselvarinDlg.h"
 
+#include "app/ProcessEnd.h"
 #include "common/windows/WideText.h"
 #include "win32/CAboutDlg.h"
 #include "win32/ImagePixels.h"
 #include "win32/ProgramResources.h"
+#include "window/ControlIds.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 namespace morvex {
 namespace {
 
-// The window's controls, as win32/morvex.rc numbers them.
-constexpr int kStart = 1003;
-constexpr int kStop = 1002;
-constexpr int kLogo = 1010;
+// The resource script's numbers for the controls only the window itself addresses.
+constexpr int IDD_MAIN = 102;
+constexpr int IDC_LOGO = 1010;
 
 std::wstring LoadText(int id) {
     const wchar_t* text = nullptr;
@@ -30,13 +32,22 @@ UniqueIcon LoadProgramIcon(int metric, UINT dpi) {
                                       IMAGE_ICON, side, side, LR_DEFAULTCOLOR)));
 }
 
+std::wstring WindowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 } // namespace
 
-CselvarinDlg::CselvarinDlg()
+CselvarinDlg::CselvarinDlg(SettingsStore& settings)
     : m_startImage(PngResource(IDB_START), PngResource(IDB_START_2X)),
       m_stopImage(PngResource(IDB_STOP), PngResource(IDB_STOP_2X)),
       m_logo(PngResource(IDB_LOGO), PngResource(IDB_LOGO_2X)),
-      m_display(m_calls, GetCurrentThreadId(), [](const DisplayChange&) {}) {}
+      m_display(m_calls, GetCurrentThreadId(),
+                [this](const DisplayChange& change) { m_window.ApplyChange(change); }),
+      m_window(*this, settings, m_display) {}
 
 CselvarinDlg::~CselvarinDlg() {
     if (m_hWnd != nullptr) {
@@ -45,20 +56,21 @@ CselvarinDlg::~CselvarinDlg() {
 }
 
 void CselvarinDlg::DoModal() {
-    m_hWnd = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(102), nullptr,
-                                DialogProc, reinterpret_cast<LPARAM>(this));
-    if (m_hWnd == nullptr) {
-        return;
-    }
-    ShowWindow(m_hWnd, SW_SHOW);
-    MSG message{};
-    while (!m_ended && GetMessageW(&message, nullptr, 0, 0) > 0) {
-        // Tab, Enter, Esc and the arrow keys as in every dialog.
-        if (!IsDialogMessageW(m_hWnd, &message)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
+    CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr, DialogProc,
+                       reinterpret_cast<LPARAM>(this));
+    if (m_hWnd != nullptr) {
+        ShowWindow(m_hWnd, SW_SHOW);
+        MSG message{};
+        while (!m_ended && GetMessageW(&message, nullptr, 0, 0) > 0) {
+            // Tab, Enter, Esc and the arrow keys as in every dialog: Enter in a field is IDOK,
+            // Enter on a button clicks that button, Esc is IDCANCEL.
+            if (!IsDialogMessageW(m_hWnd, &message)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
         }
     }
+    m_window.OnWindowEnded();
 }
 
 INT_PTR CALLBACK CselvarinDlg::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -85,6 +97,15 @@ INT_PTR CselvarinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam));
         return TRUE;
+    case WM_SYSCOMMAND:
+        // What the window does not do itself (moving, sizing, restoring) goes to the system.
+        return m_window.OnSysCommand(static_cast<unsigned>(wParam)) ? TRUE : FALSE;
+    case WM_CLOSE:
+        m_window.OnClose();
+        return TRUE;
+    case WM_TIMER:
+        m_window.OnTimer(static_cast<int>(wParam));
+        return TRUE;
     case WM_DRAWITEM:
         return OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
     case WM_DPICHANGED:
@@ -94,6 +115,10 @@ INT_PTR CselvarinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         OnDestroy();
         return TRUE;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(m_hWnd, DWLP_USER, 0);
+        m_hWnd = nullptr;
+        return FALSE;
     default:
         return FALSE;
     }
@@ -104,9 +129,9 @@ void CselvarinDlg::OnInitDialog() {
     AppendAboutItem();
     SetWindowIcons();
     m_trayIcon.emplace(m_hWnd);
-    m_startImage.Apply(Item(kStart), Dpi());
-    m_stopImage.Apply(Item(kStop), Dpi());
-    // The first enabled control in tab order takes the focus.
+    m_window.OnInitDialog();
+    // The first enabled control in tab order takes the focus: Start, or Stop once the stored
+    // settings have started the updates.
     if (HWND first = GetNextDlgTabItem(m_hWnd, nullptr, FALSE); first != nullptr) {
         SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
     }
@@ -119,7 +144,7 @@ void CselvarinDlg::AppendAboutItem() {
         return;
     }
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, 0x0010, text.c_str());
+    AppendMenuW(menu, MF_STRING, MainWindow::kAboutCommand, text.c_str());
 }
 
 void CselvarinDlg::SetWindowIcons() {
@@ -129,15 +154,35 @@ void CselvarinDlg::SetWindowIcons() {
     SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon.get()));
 }
 
-void CselvarinDlg::OnCommand(int id, int /*notification*/) {
-    if (id == IDCANCEL || id == IDOK) {
-        m_ended = true;
-        DestroyWindow(m_hWnd);
+void CselvarinDlg::OnCommand(int id, int notification) {
+    switch (id) {
+    case IDOK:
+        m_window.OnOK();
+        break;
+    case IDCANCEL:
+        m_window.OnCancel();
+        break;
+    case ID_TRAY_SHOW:
+        m_window.OnTrayShow();
+        break;
+    case ID_TRAY_EXIT:
+        m_window.OnTrayExit();
+        break;
+    case IDC_LOGO:
+        if (notification == STN_CLICKED) {
+            m_window.OnLogoClicked();
+        }
+        break;
+    default:
+        if (notification == BN_CLICKED) {
+            m_window.OnCommand(id);
+        }
+        break;
     }
 }
 
 bool CselvarinDlg::OnDrawItem(const DRAWITEMSTRUCT& item) {
-    if (item.CtlID == kLogo) {
+    if (item.CtlID == IDC_LOGO) {
         m_logo.DrawItem(item);
         return true;
     }
@@ -146,8 +191,8 @@ bool CselvarinDlg::OnDrawItem(const DRAWITEMSTRUCT& item) {
 
 void CselvarinDlg::OnDpiChanged() {
     SetWindowIcons();
-    m_startImage.Apply(Item(kStart), Dpi());
-    m_stopImage.Apply(Item(kStop), Dpi());
+    m_startImage.Apply(Item(IDC_START), Dpi());
+    m_stopImage.Apply(Item(IDC_STOP), Dpi());
     if (m_trayIcon) {
         m_trayIcon->OnDpiChanged();
     }
@@ -163,6 +208,121 @@ void CselvarinDlg::OnDestroy() {
 
 UINT CselvarinDlg::Dpi() const {
     return GetDpiForWindow(m_hWnd);
+}
+
+std::string CselvarinDlg::FieldText(int control) const {
+    return WideToUtf8(WindowText(Item(control)));
+}
+
+void CselvarinDlg::SetFieldText(int control, std::string_view text) {
+    SetWindowTextW(Item(control), Utf8ToWide(text).c_str());
+}
+
+void CselvarinDlg::SetControlText(int control, std::string_view text) {
+    SetWindowTextW(Item(control), Utf8ToWide(text).c_str());
+}
+
+void CselvarinDlg::SetControlMarkup(int /*control*/, const DisplayText& /*markup*/) {}
+
+void CselvarinDlg::EnableControl(int control, bool enabled) {
+    EnableWindow(Item(control), enabled ? TRUE : FALSE);
+}
+
+bool CselvarinDlg::ControlHasFocus(int control) const {
+    return GetFocus() == Item(control);
+}
+
+void CselvarinDlg::FocusControl(int control) {
+    // As the dialog manager moves the focus, so that the default button follows it.
+    SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(control)), TRUE);
+}
+
+void CselvarinDlg::SetButtonImage(int control) {
+    if (control == IDC_START) {
+        m_startImage.Apply(Item(control), Dpi());
+    } else if (control == IDC_STOP) {
+        m_stopImage.Apply(Item(control), Dpi());
+    }
+}
+
+void CselvarinDlg::ShowWarning(std::string_view caption, std::string_view text) {
+    MessageBoxW(m_hWnd, Utf8ToWide(text).c_str(), Utf8ToWide(caption).c_str(),
+                MB_OK | MB_ICONWARNING);
+}
+
+void CselvarinDlg::WarningBeep() {
+    MessageBeep(MB_ICONWARNING);
+}
+
+void CselvarinDlg::ShowAboutBox() {
+    CAboutDlg about;
+    about.DoModal(m_hWnd);
+}
+
+bool CselvarinDlg::OpenWebPage(std::string_view address) {
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", Utf8ToWide(address).c_str(), nullptr, nullptr, SW_SHOW));
+    // Above 32: the shell found a program for the address and started it.
+    return result > 32;
+}
+
+bool CselvarinDlg::CreateTrayIcon(std::string_view tooltip) {
+    return m_trayIcon && m_trayIcon->Create(Utf8ToWide(tooltip));
+}
+
+void CselvarinDlg::ShowBalloon(std::string_view text, std::string_view title) {
+    if (m_trayIcon) {
+        m_trayIcon->ShowBalloon(Utf8ToWide(text), Utf8ToWide(title));
+    }
+}
+
+void CselvarinDlg::RemoveTrayIcon() {
+    if (m_trayIcon) {
+        m_trayIcon->Remove();
+    }
+}
+
+bool CselvarinDlg::HasNotificationArea() const {
+    // The taskbar's window: at sign-in, before Explorer has made it, there is none.
+    return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
+}
+
+void CselvarinDlg::HideWindow() {
+    // A hidden window has no taskbar button; its place, size and minimised state are kept.
+    ShowWindow(m_hWnd, SW_HIDE);
+}
+
+void CselvarinDlg::RestoreWindow() {
+    if (IsIconic(m_hWnd)) {
+        ShowWindow(m_hWnd, SW_SHOWMINNOACTIVE);
+        return;
+    }
+    ShowWindow(m_hWnd, SW_SHOW);
+    SetForegroundWindow(m_hWnd);
+}
+
+void CselvarinDlg::MinimizeWindow() {
+    ShowWindow(m_hWnd, SW_MINIMIZE);
+}
+
+void CselvarinDlg::EndWindow(WindowEnd /*end*/) {
+    m_ended = true;
+    DestroyWindow(m_hWnd);
+}
+
+void CselvarinDlg::StartTimer(int timerId, std::chrono::milliseconds interval) {
+    const auto id = static_cast<UINT_PTR>(timerId);
+    if (SetTimer(m_hWnd, id, static_cast<UINT>(interval.count()), nullptr) != 0) {
+        m_timers.push_back(id);
+    }
+}
+
+void CselvarinDlg::PostToNextTurn(std::function<void()> call) {
+    m_calls.Post(std::move(call));
+}
+
+void CselvarinDlg::EndProcess(int exitCode) {
+    EndProcessNow(exitCode);
 }
 
 } // namespace morvex

@@ -6,27 +6,56 @@
 #include "win32/GdiObjects.h"
 #include "win32/TrayIcon.h"
 #include "win32/WindowCallQueue.h"
+#include "window/MainWindow.h"
+#include "window/WindowSurface.h"
 
 #include <windows.h>
 
 #include <optional>
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace morvex {
 
-// The program's main window on Windows: dialog IDD_MAIN of the resources, run modeless with a
-// message loop of its own, its messages routed to the window's handlers.
-class CselvarinDlg {
+class SettingsStore;
+
+// The program's main window on Windows: dialog IDD_MAIN of the resources, run modeless under a
+// message loop of its own until it ends. What it does is MainWindow's; this class draws it with
+// Win32 (WindowSurface) and routes its messages to MainWindow's handlers.
+class CselvarinDlg final : public WindowSurface {
 public:
-    CselvarinDlg();
-    ~CselvarinDlg();
+    explicit CselvarinDlg(SettingsStore& settings);
+    ~CselvarinDlg() override;
     CselvarinDlg(const CselvarinDlg&) = delete;
     CselvarinDlg& operator=(const CselvarinDlg&) = delete;
 
-    // Makes the window, sets it up and runs it until it ends.
+    // Makes the window, sets it up and runs it until it ends (Enter or Esc); then the window's
+    // end (MainWindow::OnWindowEnded).
     void DoModal();
+
+    // WindowSurface
+    std::string FieldText(int control) const override;
+    void SetFieldText(int control, std::string_view text) override;
+    void SetControlText(int control, std::string_view text) override;
+    void SetControlMarkup(int control, const DisplayText& markup) override;
+    void EnableControl(int control, bool enabled) override;
+    bool ControlHasFocus(int control) const override;
+    void FocusControl(int control) override;
+    void SetButtonImage(int control) override;
+    void ShowWarning(std::string_view caption, std::string_view text) override;
+    void WarningBeep() override;
+    void ShowAboutBox() override;
+    bool OpenWebPage(std::string_view address) override;
+    bool CreateTrayIcon(std::string_view tooltip) override;
+    void ShowBalloon(std::string_view text, std::string_view title) override;
+    void RemoveTrayIcon() override;
+    bool HasNotificationArea() const override;
+    void HideWindow() override;
+    void RestoreWindow() override;
+    void MinimizeWindow() override;
+    void EndWindow(WindowEnd end) override;
+    void StartTimer(int timerId, std::chrono::milliseconds interval) override;
+    void PostToNextTurn(std::function<void()> call) override;
+    void EndProcess(int exitCode) override;
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -52,6 +81,7 @@ private:
     std::vector<UINT_PTR> m_timers;
     WindowCallQueue m_calls;
     DisplayBridge m_display;
+    MainWindow m_window; // last: it may use every piece above from its first call
 };
 
 } // namespace morvex

@@ -79,8 +79,19 @@ std::optional<ImagePixels> DecodePng(std::span<const BYTE> bytes, int width, int
 UniqueIcon MakeIcon(const ImagePixels& image) {
     void* bits = nullptr;
     UniqueBitmap colour = NewDibSection(image.width, image.height, bits);
-    // The alpha channel alone decides what shows; the mask only has to be there.
-    UniqueBitmap mask(CreateBitmap(image.width, image.height, 1, 1, nullptr));
+    // The alpha channel decides what shows; the mask, set where the picture is mostly
+    // transparent, draws the disabled picture's outline (a greyed button's image).
+    const std::size_t rowBytes = (static_cast<std::size_t>(image.width) + 15) / 16 * 2;
+    std::vector<BYTE> maskBits(rowBytes * static_cast<std::size_t>(image.height), 0);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const std::size_t pixel = (static_cast<std::size_t>(y) * image.width + x) * 4;
+            if (image.bgra[pixel + 3] < 128) {
+                maskBits[y * rowBytes + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+            }
+        }
+    }
+    UniqueBitmap mask(CreateBitmap(image.width, image.height, 1, 1, maskBits.data()));
     if (!colour || !mask) {
         return nullptr;
     }

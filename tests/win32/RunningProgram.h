@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChildProcess.h"
+#include "DebugOutputMonitor.h"
 #include "ProgramWindow.h"
 
 #include <chrono>
@@ -28,14 +29,17 @@ public:
     // The exit code once the program has ended, waiting at most `limit`; nothing while it runs.
     std::optional<int> ExitCode(std::chrono::milliseconds limit = std::chrono::seconds(30));
     bool Running() { return !ExitCode(std::chrono::milliseconds(0)); }
-    // The lines the program wrote to the debugger's output (OutputDebugStringA), in order, as Wine
-    // shows them with +debugstr; and the rest of what it wrote to standard error.
+    // The lines the program wrote to the debugger's output (OutputDebugStringA), in order.
     std::vector<std::string> DebugLines() const;
+    // Waits (at most 30 s) until the program has written `line` to the debugger's output.
+    bool WaitForDebugLine(std::string_view line) const;
+    // What it wrote to standard error.
     std::string ErrorOutput() const { return m_process.ErrorSoFar(); }
     DWORD Id() const { return m_process.Id(); }
     void Kill() { m_process.Kill(); }
 
 private:
+    DebugOutputMonitor& m_monitor;
     ChildProcess m_process;
 };
 

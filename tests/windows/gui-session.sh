@@ -116,6 +116,19 @@ export MORVEX_STANDIN_LISTENERS="$scratch/standin/listeners"
 export MORVEX_GUI_ARTIFACTS="$artifacts"
 
 wineserver -p 600 </dev/null >/dev/null 2>&1
+# The desktop's own process (Explorer: the desktop window, the taskbar, the notification area),
+# started here detached from every pipe: started by a program of the suite instead, it would hold
+# that program's output open for ever.
+wine explorer "/desktop=Default,${width}x${height}" </dev/null >/dev/null 2>&1 &
+tries=0
+until xwininfo -root -children 2>/dev/null | grep -q '"Default - Wine desktop"'; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 300 ]; then
+        echo "gui-session.sh: Wine's desktop did not come up" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
 status=0
 WINEDEBUG=-all,+debugstr "$@" </dev/null || status=$?
 cp "$scratch/standin/log" "$artifacts/standin.log" 2>/dev/null || true

@@ -15,7 +15,7 @@ bool IsMarkupSpace(char16_t c);
 // `text` without the blanks at its two ends.
 std::u16string_view TrimmedOfMarkupSpace(std::u16string_view text);
 
-// Whether `text` is `word` (ASCII letters) in any letter case. As Unicode's simple case folding
+// Whether `text` is `word` (ASCII) in any letter case. As Unicode's simple case folding
 // has it, U+017F (long s) counts as an s and U+212A (Kelvin sign) as a k.
 bool EqualsIgnoringCase(std::u16string_view text, std::u16string_view word);
 

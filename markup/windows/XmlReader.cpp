@@ -1,6 +1,7 @@
 // The XML reader on Windows: XmlLite (IXmlReader), the system's own pull parser.
 #include "markup/XmlReader.h"
 
+#include "markup/MarkupCharacters.h"
 #include "markup/windows/ComReference.h"
 #include "markup/windows/XmlTextCheck.h"
 
@@ -25,13 +26,6 @@ XmlEvent Event(XmlEvent::Kind kind) {
     XmlEvent event;
     event.kind = kind;
     return event;
-}
-
-bool EqualsAsciiIgnoringCase(std::u16string_view text, std::u16string_view word) {
-    const auto lowered = [](char16_t c) {
-        return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-    };
-    return std::ranges::equal(text, word, {}, lowered, lowered);
 }
 
 // XML 1.0's name characters. Any half of a surrogate pair counts as the start of a character
@@ -244,8 +238,8 @@ private:
             if (name == u"version" && value != u"1.0") {
                 return false;
             }
-            if (name == u"encoding" && !EqualsAsciiIgnoringCase(value, u"utf-8") &&
-                !EqualsAsciiIgnoringCase(value, u"utf-16")) {
+            if (name == u"encoding" && !EqualsIgnoringCase(value, u"utf-8") &&
+                !EqualsIgnoringCase(value, u"utf-16")) {
                 return false;
             }
         }

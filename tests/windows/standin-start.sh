@@ -16,6 +16,9 @@ mkdir -p "$state"
 rm -f "$state/listeners"
 sh "$(dirname "$0")/standin-stop.sh" "$state"
 
+# Emptied here, before the stand-in starts: the background process empties it only once it runs,
+# and until then the loop below would read an earlier run's listeners from it.
+: >"$state/log"
 "$program" --quiet --accounts "$accounts" --listen 127.0.0.1:0 --listen 127.0.0.2:0 \
     </dev/null >"$state/log" 2>&1 &
 echo $! >"$state/pid"

@@ -1,29 +1,35 @@
 // Feeds arbitrary text to the markup parser and to the reading of attribute values (no widget, no
 // drawing), and checks what the window relies on:
 // - a parsed document keeps the nesting the language allows, and values in range;
-// - a value read once reads the same again when written out in its plain form;
+// - a value read once reads the same again when written out in its plain form, and a length reads
+//   as the Qt program's reading (Qt's number reading) read it;
 // - text from the service, escaped and wrapped as the program does for the public IP box and the
 //   expiry box, parses and shows exactly that text (with the blanks as XML and the parser treat
 //   them).
 #include "FuzzProperty.h"
 #include "common/AnsiToUtf16.h"
+#include "markup/MarkupDocument.h"
+#include "markup/MarkupValues.h"
 #include "service/MarkupTexts.h"
-#include "ui/markup/MarkupDocument.h"
-#include "ui/markup/MarkupValues.h"
 
 #include <QString>
 #include <QStringDecoder>
 #include <QStringView>
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
+using morvex::MarkupColor;
 using morvex::MarkupDocument;
 using morvex::MarkupElement;
 using morvex::MarkupTextStyle;
@@ -31,7 +37,7 @@ using morvex::MarkupThickness;
 using morvex::fuzz::Require;
 using Kind = MarkupElement::Kind;
 
-bool IsLength(qreal value) {
+bool IsLength(double value) {
     return std::isfinite(value) && value >= 0;
 }
 
@@ -56,12 +62,10 @@ void CheckElement(const MarkupElement& element, const MarkupElement* parent) {
     }
     Require(element.kind != Kind::Border || element.children.size() <= 1,
             "a border holds one element at most");
-    Require(element.kind == Kind::Run || element.text.isEmpty(), "only runs carry text");
+    Require(element.kind == Kind::Run || element.text.empty(), "only runs carry text");
     Require(IsThickness(element.padding) && IsThickness(element.borderThickness),
             "thicknesses are lengths");
-    Require(!element.borderBrush || element.borderBrush->isValid(), "colours are valid");
-    Require(!element.background || element.background->isValid(), "colours are valid");
-    Require(!element.style.foreground || element.style.foreground->isValid(), "colours are valid");
+    // A colour is four channels of 0 to 255: any value it holds is one.
     Require(!element.style.fontPixelSize ||
                 (IsLength(*element.style.fontPixelSize) && *element.style.fontPixelSize > 0),
             "font sizes are lengths above 0");
@@ -70,25 +74,56 @@ void CheckElement(const MarkupElement& element, const MarkupElement* parent) {
     }
 }
 
-void CheckValues(const QString& text) {
-    if (const std::optional<qreal> length = morvex::ParseMarkupLength(text)) {
-        Require(IsLength(*length), "a length is finite and not negative");
-        Require(morvex::ParseMarkupLength(QString::number(*length, 'g', 17)) == length,
-                "a length reads back");
+std::u16string_view View(const QString& text) {
+    return {QStringView(text).utf16(), static_cast<std::size_t>(text.size())};
+}
+
+// A number in its shortest form that reads back the same.
+std::u16string Written(double value) {
+    std::array<char, 32> digits{};
+    const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    Require(error == std::errc(), "a length can be written");
+    return {digits.data(), end};
+}
+
+std::u16string Written(const MarkupColor& color) {
+    char hex[10];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x%02x", color.alpha, color.red, color.green,
+                  color.blue);
+    return {hex, hex + 9};
+}
+
+// A length as the Qt program read it, before the reading was shared: trimmed of Qt's blanks,
+// then Qt's number reading, then the same range.
+std::optional<double> QtLength(const QString& text) {
+    bool ok = false;
+    const double value = QStringView(text).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < 0 || value > 1000) {
+        return std::nullopt;
     }
-    if (const std::optional<qreal> size = morvex::ParseMarkupFontSize(text)) {
+    return value;
+}
+
+void CheckValues(const QString& qtText) {
+    const std::u16string_view text = View(qtText);
+    const std::optional<double> length = morvex::ParseMarkupLength(text);
+    Require(length == QtLength(qtText), "a length reads as Qt read it");
+    if (length) {
+        Require(IsLength(*length), "a length is finite and not negative");
+        Require(morvex::ParseMarkupLength(Written(*length)) == length, "a length reads back");
+    }
+    if (const std::optional<double> size = morvex::ParseMarkupFontSize(text)) {
         Require(IsLength(*size) && *size > 0, "a font size is a length above 0");
     }
     if (const std::optional<MarkupThickness> thickness = morvex::ParseMarkupThickness(text)) {
         Require(IsThickness(*thickness), "a thickness is four lengths");
-        const auto number = [](qreal value) { return QString::number(value, 'g', 17); };
-        const QString written = number(thickness->left) + u',' + number(thickness->top) + u',' +
-                                number(thickness->right) + u',' + number(thickness->bottom);
+        const std::u16string written = Written(thickness->left) + u',' + Written(thickness->top) +
+                                       u',' + Written(thickness->right) + u',' +
+                                       Written(thickness->bottom);
         Require(morvex::ParseMarkupThickness(written) == thickness, "a thickness reads back");
     }
-    if (const std::optional<QColor> color = morvex::ParseMarkupColor(text)) {
-        Require(color->isValid(), "a colour is valid");
-        Require(morvex::ParseMarkupColor(color->name(QColor::HexArgb)) == color,
+    if (const std::optional<MarkupColor> color = morvex::ParseMarkupColor(text)) {
+        Require(morvex::ParseMarkupColor(Written(*color)) == color,
                 "a colour reads back from #aarrggbb");
     }
     morvex::ParseMarkupFontWeight(text);
@@ -96,14 +131,14 @@ void CheckValues(const QString& text) {
 
 // What a document shows: the text of its runs one after another.
 QString ShownText(const MarkupElement& element) {
-    QString text = element.text;
+    QString text = QStringView(element.text).toString();
     for (const MarkupElement& child : element.children) {
         text += ShownText(child);
     }
     return text;
 }
 
-std::optional<QString> Shown(const QString& markup) {
+std::optional<QString> Shown(std::u16string_view markup) {
     const std::optional<MarkupDocument> document = MarkupDocument::Parse(markup);
     if (!document) {
         return std::nullopt;
@@ -174,8 +209,8 @@ void CheckPublicIpBox(const std::string& ip) {
     if (HasNoncharacter(original)) {
         return;
     }
-    Require(Shown(QString::fromLocal8Bit(morvex::PublicIpMarkup(ip))) ==
-                CollapsedBlanks(ControlsAsShown(original)),
+    const QString markup = QString::fromLocal8Bit(morvex::PublicIpMarkup(ip));
+    Require(Shown(View(markup)) == CollapsedBlanks(ControlsAsShown(original)),
             "the public IP box shows the address given");
 }
 
@@ -189,8 +224,7 @@ void CheckExpiryBox(const std::string& day, const QString& prefix) {
     }
     const std::u16string markup =
         morvex::ExpiryRunningMarkup(morvex::AnsiToUtf16(morvex::EscapeMarkup(day)));
-    Require(Shown(QString::fromStdU16String(markup)) ==
-                prefix + NormalizedAttribute(ControlsAsShown(original)),
+    Require(Shown(markup) == prefix + NormalizedAttribute(ControlsAsShown(original)),
             "the expiry box shows the day given");
 }
 
@@ -204,13 +238,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // What the expiry box shows before the day.
-    static const QString expiryPrefix =
-        Shown(QString::fromStdU16String(morvex::ExpiryRunningMarkup(u""))).value();
+    static const QString expiryPrefix = Shown(morvex::ExpiryRunningMarkup(u"")).value();
 
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const QString text = QString::fromUtf8(bytes);
 
-    if (const std::optional<MarkupDocument> document = MarkupDocument::Parse(text)) {
+    if (const std::optional<MarkupDocument> document = MarkupDocument::Parse(View(text))) {
         CheckElement(document->Root(), nullptr);
     }
     CheckValues(text);

@@ -17,8 +17,8 @@ mkdir -p "$state"
 rm -f "$state/listeners"
 sh "$(dirname "$0")/standin-stop.sh" "$state"
 
-# The log is there before the program starts, so that the wait below never reads a missing file
-# (which it would take for a stand-in that is listening).
+# Emptied here, before the stand-in starts: the background process empties it only once it runs,
+# and until then the loop below would read a missing log, or an earlier run's listeners, from it.
 : >"$state/log"
 "$program" --quiet --accounts "$accounts" --listen "127.0.0.1:$port" --listen "127.0.0.2:$port" \
     </dev/null >"$state/log" 2>&1 &

@@ -52,6 +52,24 @@ QTextOption::WrapMode WrapModeFor(Wrapping wrapping) {
     return QTextOption::NoWrap;
 }
 
+// The shared document's plain values as Qt's, here where they are drawn.
+QMarginsF Margins(const MarkupThickness& thickness) {
+    return {thickness.left, thickness.top, thickness.right, thickness.bottom};
+}
+
+QColor Color(const MarkupColor& color) {
+    return {color.red, color.green, color.blue, color.alpha};
+}
+
+QString Text(const std::u16string& text) {
+    return QStringView(text).toString();
+}
+
+// The weights share the 100 to 900 scale.
+QFont::Weight Weight(MarkupFontWeight weight) {
+    return static_cast<QFont::Weight>(static_cast<int>(weight));
+}
+
 QRectF Shrunk(const QRectF& rect, const QMarginsF& margins) {
     const QRectF inner = rect.marginsRemoved(margins);
     return {inner.topLeft(),
@@ -70,7 +88,7 @@ void MarkupRenderer::Paint(QPainter& painter, const MarkupElement& root, const Q
 QSizeF MarkupRenderer::Measure(const MarkupElement& element, qreal availableWidth) const {
     switch (element.kind) {
     case Kind::Border: {
-        const QMarginsF edges = element.borderThickness.ToMargins() + element.padding.ToMargins();
+        const QMarginsF edges = Margins(element.borderThickness) + Margins(element.padding);
         const qreal inner = std::max<qreal>(0, availableWidth - edges.left() - edges.right());
         const QSizeF child =
             element.children.empty() ? QSizeF(0, 0) : Measure(element.children.front(), inner);
@@ -86,7 +104,7 @@ QSizeF MarkupRenderer::Measure(const MarkupElement& element, qreal availableWidt
         return size;
     }
     case Kind::TextBlock: {
-        const QMarginsF padding = element.padding.ToMargins();
+        const QMarginsF padding = Margins(element.padding);
         QTextLayout layout;
         const qreal width = std::max<qreal>(0, availableWidth - padding.left() - padding.right());
         return LayOutText(layout, element, width).grownBy(padding);
@@ -123,7 +141,7 @@ void MarkupRenderer::Draw(QPainter& painter, const MarkupElement& element,
         break;
     }
     case Kind::TextBlock: {
-        const QRectF content = Shrunk(rect, element.padding.ToMargins());
+        const QRectF content = Shrunk(rect, Margins(element.padding));
         QTextLayout layout;
         LayOutText(layout, element, content.width());
         painter.setPen(ForegroundFor(element.style));
@@ -139,9 +157,9 @@ void MarkupRenderer::Draw(QPainter& painter, const MarkupElement& element,
 void MarkupRenderer::DrawBorder(QPainter& painter, const MarkupElement& border,
                                 const QRectF& rect) const {
     const MarkupThickness& edge = border.borderThickness;
-    const QRectF inner = Shrunk(rect, edge.ToMargins());
+    const QRectF inner = Shrunk(rect, Margins(edge));
     if (border.borderBrush) {
-        const QColor color = *border.borderBrush;
+        const QColor color = Color(*border.borderBrush);
         const qreal middle = std::max<qreal>(0, rect.height() - edge.top - edge.bottom);
         painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), edge.top), color);
         painter.fillRect(
@@ -151,10 +169,10 @@ void MarkupRenderer::DrawBorder(QPainter& painter, const MarkupElement& border,
             QRectF(rect.right() - edge.right, rect.top() + edge.top, edge.right, middle), color);
     }
     if (border.background) {
-        painter.fillRect(inner, *border.background);
+        painter.fillRect(inner, Color(*border.background));
     }
     if (!border.children.empty()) {
-        Draw(painter, border.children.front(), Shrunk(inner, border.padding.ToMargins()));
+        Draw(painter, border.children.front(), Shrunk(inner, Margins(border.padding)));
     }
 }
 
@@ -163,7 +181,7 @@ QSizeF MarkupRenderer::LayOutText(QTextLayout& layout, const MarkupElement& text
     QString text;
     QList<QTextLayout::FormatRange> formats;
     for (const MarkupElement& run : textBlock.children) {
-        if (run.text.isEmpty()) {
+        if (run.text.empty()) {
             continue;
         }
         QTextLayout::FormatRange range;
@@ -172,7 +190,7 @@ QSizeF MarkupRenderer::LayOutText(QTextLayout& layout, const MarkupElement& text
         range.format.setFont(FontFor(run.style));
         range.format.setForeground(ForegroundFor(run.style));
         formats.append(range);
-        text += run.text;
+        text += Text(run.text);
     }
     // A line feed can only come from a Text attribute; it breaks the line there.
     text.replace(u'\n', QChar::LineSeparator);
@@ -201,19 +219,19 @@ QSizeF MarkupRenderer::LayOutText(QTextLayout& layout, const MarkupElement& text
 QFont MarkupRenderer::FontFor(const MarkupTextStyle& style) const {
     QFont font = m_font;
     if (style.fontFamily) {
-        font.setFamilies({*style.fontFamily});
+        font.setFamilies({Text(*style.fontFamily)});
     }
     if (style.fontPixelSize) {
         font.setPixelSize(std::max(1, static_cast<int>(std::lround(*style.fontPixelSize))));
     }
     if (style.fontWeight) {
-        font.setWeight(*style.fontWeight);
+        font.setWeight(Weight(*style.fontWeight));
     }
     return font;
 }
 
 QColor MarkupRenderer::ForegroundFor(const MarkupTextStyle& style) const {
-    return style.foreground.value_or(m_foreground);
+    return style.foreground ? Color(*style.foreground) : m_foreground;
 }
 
 } // namespace morvex

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/markup/MarkupElement.h"
+#include "markup/MarkupElement.h"
 
 #include <QColor>
 #include <QFont>

@@ -5,6 +5,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QStringView>
+#include <string_view>
 
 namespace morvex {
 
@@ -22,9 +24,11 @@ void MarkupStatic::setMarkup(const QString& markup) {
         return;
     }
     m_markup = markup;
-    m_document = MarkupDocument::Parse(markup);
+    const QStringView text(m_markup);
+    m_document = MarkupDocument::Parse(
+        std::u16string_view(text.utf16(), static_cast<std::size_t>(text.size())));
     // Screen readers (and the desktop tests) read the box through its accessible name.
-    setAccessibleName(m_document ? m_document->PlainText() : QString());
+    setAccessibleName(m_document ? QStringView(m_document->PlainText()).toString() : QString());
     update();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/markup/MarkupDocument.h"
+#include "markup/MarkupDocument.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,18 +1,19 @@
 #pragma once
 
-#include <QColor>
-#include <QFont>
-#include <QString>
+#include "markup/MarkupColor.h"
+#include "markup/MarkupFontWeight.h"
+
 #include <optional>
+#include <string>
 
 namespace morvex {
 
-// How text is drawn, as far as the markup says; what it leaves open comes from the widget.
+// How text is drawn, as far as the markup says; what it leaves open comes from the control.
 struct MarkupTextStyle {
-    std::optional<QString> fontFamily;
-    std::optional<qreal> fontPixelSize;
-    std::optional<QFont::Weight> fontWeight;
-    std::optional<QColor> foreground;
+    std::optional<std::u16string> fontFamily;
+    std::optional<double> fontPixelSize;
+    std::optional<MarkupFontWeight> fontWeight;
+    std::optional<MarkupColor> foreground;
 
     // This style with every value that `own` sets taken from `own`: how an element inherits.
     MarkupTextStyle OverriddenBy(const MarkupTextStyle& own) const {

@@ -1,17 +1,18 @@
 #pragma once
 
-#include "ui/markup/MarkupTextStyle.h"
-#include "ui/markup/MarkupThickness.h"
+#include "markup/MarkupColor.h"
+#include "markup/MarkupTextStyle.h"
+#include "markup/MarkupThickness.h"
 
-#include <QColor>
-#include <QString>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace morvex {
 
 // One element of a parsed markup text. The four kinds share one node type; each uses the fields
-// its attributes fill and leaves the others at their defaults.
+// its attributes fill and leaves the others at their defaults. Text is UTF-16, as both toolkits
+// draw it.
 struct MarkupElement {
     enum class Kind { Border, StackPanel, TextBlock, Run };
     enum class Alignment { Stretch, Start, Center, End };
@@ -23,8 +24,8 @@ struct MarkupElement {
     MarkupThickness padding;
     // Border.
     MarkupThickness borderThickness;
-    std::optional<QColor> borderBrush;
-    std::optional<QColor> background;
+    std::optional<MarkupColor> borderBrush;
+    std::optional<MarkupColor> background;
     // StackPanel; Start is left or top, End right or bottom.
     Alignment horizontalAlignment = Alignment::Stretch;
     Alignment verticalAlignment = Alignment::Stretch;
@@ -33,7 +34,7 @@ struct MarkupElement {
     // The text style in force here: the element's own values over those of its ancestors.
     MarkupTextStyle style;
     // Run: its text, white space already collapsed. A TextBlock's loose text becomes runs too.
-    QString text;
+    std::u16string text;
     // Border: at most one; StackPanel: stacked top to bottom; TextBlock: runs.
     std::vector<MarkupElement> children;
 

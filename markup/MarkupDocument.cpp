@@ -1,10 +1,12 @@
-#include "ui/markup/MarkupDocument.h"
+#include "markup/MarkupDocument.h"
 
-#include "ui/markup/MarkupValues.h"
+#include "markup/MarkupCharacters.h"
+#include "markup/MarkupValues.h"
+#include "markup/XmlReader.h"
 
-#include <QStringList>
-#include <QXmlStreamReader>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace morvex {
 namespace {
@@ -19,7 +21,7 @@ constexpr int kMaxDepth = 16;
 // Where a run's text came from, which decides how its white space is treated.
 enum class TextSource { LooseText, RunContent, TextAttribute };
 
-std::optional<Kind> KindNamed(QStringView name) {
+std::optional<Kind> KindNamed(std::u16string_view name) {
     if (name == u"Border") {
         return Kind::Border;
     }
@@ -52,32 +54,33 @@ bool MayHold(std::optional<Kind> parent, Kind child) {
     return false;
 }
 
-std::optional<Alignment> ParseAlignment(QStringView text, QStringView start, QStringView end) {
-    text = text.trimmed();
-    if (text.compare(u"Stretch", Qt::CaseInsensitive) == 0) {
+std::optional<Alignment> ParseAlignment(std::u16string_view text, std::u16string_view start,
+                                        std::u16string_view end) {
+    text = TrimmedOfMarkupSpace(text);
+    if (EqualsIgnoringCase(text, u"Stretch")) {
         return Alignment::Stretch;
     }
-    if (text.compare(u"Center", Qt::CaseInsensitive) == 0) {
+    if (EqualsIgnoringCase(text, u"Center")) {
         return Alignment::Center;
     }
-    if (text.compare(start, Qt::CaseInsensitive) == 0) {
+    if (EqualsIgnoringCase(text, start)) {
         return Alignment::Start;
     }
-    if (text.compare(end, Qt::CaseInsensitive) == 0) {
+    if (EqualsIgnoringCase(text, end)) {
         return Alignment::End;
     }
     return std::nullopt;
 }
 
-std::optional<Wrapping> ParseWrapping(QStringView text) {
-    text = text.trimmed();
-    if (text.compare(u"NoWrap", Qt::CaseInsensitive) == 0) {
+std::optional<Wrapping> ParseWrapping(std::u16string_view text) {
+    text = TrimmedOfMarkupSpace(text);
+    if (EqualsIgnoringCase(text, u"NoWrap")) {
         return Wrapping::NoWrap;
     }
-    if (text.compare(u"Wrap", Qt::CaseInsensitive) == 0) {
+    if (EqualsIgnoringCase(text, u"Wrap")) {
         return Wrapping::Wrap;
     }
-    if (text.compare(u"WrapWithOverflow", Qt::CaseInsensitive) == 0) {
+    if (EqualsIgnoringCase(text, u"WrapWithOverflow")) {
         return Wrapping::WrapWithOverflow;
     }
     return std::nullopt;
@@ -92,13 +95,14 @@ bool Assign(Target& target, std::optional<Value> value) {
     return true;
 }
 
-bool ApplyTextProperty(MarkupTextStyle& style, QStringView name, QStringView value) {
+bool ApplyTextProperty(MarkupTextStyle& style, std::u16string_view name,
+                       std::u16string_view value) {
     if (name == u"FontFamily") {
-        const QStringView family = value.trimmed();
-        if (family.isEmpty()) {
+        const std::u16string_view family = TrimmedOfMarkupSpace(value);
+        if (family.empty()) {
             return false;
         }
-        style.fontFamily = family.toString();
+        style.fontFamily = std::u16string(family);
         return true;
     }
     if (name == u"FontSize") {
@@ -115,8 +119,8 @@ bool ApplyTextProperty(MarkupTextStyle& style, QStringView name, QStringView val
 
 // Takes one attribute into the element or its own text style; false for an attribute the element
 // does not have or a value it does not accept.
-bool ApplyAttribute(MarkupElement& element, MarkupTextStyle& own, QStringView name,
-                    QStringView value) {
+bool ApplyAttribute(MarkupElement& element, MarkupTextStyle& own, std::u16string_view name,
+                    std::u16string_view value) {
     switch (element.kind) {
     case Kind::Border:
         if (name == u"Padding") {
@@ -150,16 +154,16 @@ bool ApplyAttribute(MarkupElement& element, MarkupTextStyle& own, QStringView na
         break;
     case Kind::Run:
         if (name == u"Text") {
-            element.text = value.toString();
+            element.text = value;
             return true;
         }
         break;
     }
     // Text properties: a text block or run sets its own; any element passes them on to the text
     // below it in the attached form TextBlock.FontFamily and the like.
-    constexpr QStringView kAttached = u"TextBlock.";
-    if (name.startsWith(kAttached)) {
-        return ApplyTextProperty(own, name.sliced(kAttached.size()), value);
+    constexpr std::u16string_view kAttached = u"TextBlock.";
+    if (name.starts_with(kAttached)) {
+        return ApplyTextProperty(own, name.substr(kAttached.size()), value);
     }
     if (element.kind == Kind::TextBlock || element.kind == Kind::Run) {
         return ApplyTextProperty(own, name, value);
@@ -167,7 +171,7 @@ bool ApplyAttribute(MarkupElement& element, MarkupTextStyle& own, QStringView na
     return false;
 }
 
-bool IsBlank(QChar c) {
+bool IsBlank(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
@@ -177,16 +181,16 @@ bool IsBlank(QChar c) {
 void CollapseBlanks(std::vector<MarkupElement>& runs, const std::vector<TextSource>& sources) {
     bool afterBlank = true;
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        QString& text = runs[i].text;
+        std::u16string& text = runs[i].text;
         if (sources[i] == TextSource::TextAttribute) {
-            if (!text.isEmpty()) {
+            if (!text.empty()) {
                 afterBlank = IsBlank(text.back());
             }
             continue;
         }
-        QString collapsed;
+        std::u16string collapsed;
         collapsed.reserve(text.size());
-        for (const QChar c : std::as_const(text)) {
+        for (const char16_t c : text) {
             if (!IsBlank(c)) {
                 collapsed += c;
                 afterBlank = false;
@@ -198,56 +202,60 @@ void CollapseBlanks(std::vector<MarkupElement>& runs, const std::vector<TextSour
         text = std::move(collapsed);
     }
     for (std::size_t i = runs.size(); i-- > 0;) {
-        QString& text = runs[i].text;
-        if (sources[i] != TextSource::TextAttribute && text.endsWith(u' ')) {
-            text.chop(1);
+        std::u16string& text = runs[i].text;
+        if (sources[i] != TextSource::TextAttribute && text.ends_with(u' ')) {
+            text.pop_back();
         }
-        if (!text.isEmpty()) {
+        if (!text.empty()) {
             break;
         }
     }
     std::vector<MarkupElement> kept;
     kept.reserve(runs.size());
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        if (sources[i] != TextSource::LooseText || !runs[i].text.isEmpty()) {
+        if (sources[i] != TextSource::LooseText || !runs[i].text.empty()) {
             kept.push_back(std::move(runs[i]));
         }
     }
     runs = std::move(kept);
 }
 
-// Reads the element whose start tag the reader has just reported, through its end tag.
-std::optional<MarkupElement> ReadElement(QXmlStreamReader& reader, std::optional<Kind> parent,
+bool HasTextAttribute(const XmlEvent& start) {
+    return std::ranges::any_of(
+        start.attributes, [](const XmlAttribute& attribute) { return attribute.name == u"Text"; });
+}
+
+// Reads the element that `start` opens, through its end tag.
+std::optional<MarkupElement> ReadElement(XmlReader& reader, const XmlEvent& start,
+                                         std::optional<Kind> parent,
                                          const MarkupTextStyle& inherited, int depth) {
-    const std::optional<Kind> kind = KindNamed(reader.name());
-    if (depth > kMaxDepth || !reader.prefix().isEmpty() || !kind || !MayHold(parent, *kind)) {
+    const std::optional<Kind> kind = KindNamed(start.name);
+    if (depth > kMaxDepth || !kind || !MayHold(parent, *kind)) {
         return std::nullopt;
     }
     MarkupElement element;
     element.kind = *kind;
     MarkupTextStyle own;
-    const QXmlStreamAttributes attributes = reader.attributes();
-    for (const QXmlStreamAttribute& attribute : attributes) {
-        if (!attribute.prefix().isEmpty() ||
-            !ApplyAttribute(element, own, attribute.name(), attribute.value())) {
+    for (const XmlAttribute& attribute : start.attributes) {
+        if (!ApplyAttribute(element, own, attribute.name, attribute.value)) {
             return std::nullopt;
         }
     }
     element.style = inherited.OverriddenBy(own);
-    const bool hasTextAttribute = attributes.hasAttribute(QStringLiteral("Text"));
+    const bool hasTextAttribute = HasTextAttribute(start);
 
     std::vector<TextSource> sources;
     while (true) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
+        const XmlEvent event = reader.Next();
+        switch (event.kind) {
+        case XmlEvent::Kind::StartElement: {
             if (element.kind == Kind::Border && !element.children.empty()) {
                 return std::nullopt;
             }
-            const TextSource source = reader.attributes().hasAttribute(QStringLiteral("Text"))
-                                          ? TextSource::TextAttribute
-                                          : TextSource::RunContent;
+            const TextSource source =
+                HasTextAttribute(event) ? TextSource::TextAttribute : TextSource::RunContent;
             std::optional<MarkupElement> child =
-                ReadElement(reader, kind, element.style, depth + 1);
+                ReadElement(reader, event, kind, element.style, depth + 1);
             if (!child) {
                 return std::nullopt;
             }
@@ -255,94 +263,113 @@ std::optional<MarkupElement> ReadElement(QXmlStreamReader& reader, std::optional
             sources.push_back(source);
             break;
         }
-        case QXmlStreamReader::Characters:
+        case XmlEvent::Kind::Text:
             if (element.kind == Kind::TextBlock) {
                 MarkupElement run;
                 run.kind = Kind::Run;
                 run.style = element.style;
-                run.text = reader.text().toString();
+                run.text = event.text;
                 element.children.push_back(std::move(run));
                 sources.push_back(TextSource::LooseText);
             } else if (element.kind == Kind::Run && !hasTextAttribute) {
-                element.text += reader.text();
-            } else if (!reader.isWhitespace()) {
+                element.text += event.text;
+            } else if (!event.blank) {
                 // Text where only elements belong, or a run's text given twice.
                 return std::nullopt;
             }
             break;
-        case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction:
-            break;
-        case QXmlStreamReader::EndElement:
+        case XmlEvent::Kind::EndElement:
             if (element.kind == Kind::TextBlock) {
                 CollapseBlanks(element.children, sources);
             }
             return element;
-        default:
-            // A reading error, or an entity reference or document type the texts never have.
+        case XmlEvent::Kind::End:
+        case XmlEvent::Kind::Error:
             return std::nullopt;
         }
     }
+}
+
+// Whether every surrogate in `text` is half of a pair: a lone one is no character at all.
+bool IsWholeUtf16(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
 
-std::optional<MarkupDocument> MarkupDocument::Parse(const QString& markup) {
-    QXmlStreamReader reader(markup);
+std::optional<MarkupDocument> MarkupDocument::Parse(std::u16string_view markup) {
+    if (!IsWholeUtf16(markup)) {
+        return std::nullopt;
+    }
+    XmlReader reader(markup);
     std::optional<MarkupElement> root;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartDocument:
-        case QXmlStreamReader::EndDocument:
-        case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction:
-            break;
-        case QXmlStreamReader::Characters:
-            if (!reader.isWhitespace()) {
+    while (true) {
+        const XmlEvent event = reader.Next();
+        switch (event.kind) {
+        case XmlEvent::Kind::Text:
+            if (!event.blank) {
                 return std::nullopt;
             }
             break;
-        case QXmlStreamReader::StartElement:
+        case XmlEvent::Kind::StartElement:
             if (root) {
                 return std::nullopt;
             }
-            root = ReadElement(reader, std::nullopt, {}, 0);
+            root = ReadElement(reader, event, std::nullopt, {}, 0);
             if (!root) {
                 return std::nullopt;
             }
             break;
-        default:
+        case XmlEvent::Kind::End:
+            if (!root) {
+                return std::nullopt;
+            }
+            return MarkupDocument(std::move(*root));
+        case XmlEvent::Kind::EndElement:
+        case XmlEvent::Kind::Error:
             return std::nullopt;
         }
     }
-    if (reader.hasError() || !root) {
-        return std::nullopt;
-    }
-    return MarkupDocument(std::move(*root));
 }
 
 namespace {
 
-void AppendBlocks(const MarkupElement& element, QStringList& blocks) {
+void AppendBlocks(const MarkupElement& element, std::vector<std::u16string>& blocks) {
     if (element.kind != Kind::TextBlock) {
         for (const MarkupElement& child : element.children) {
             AppendBlocks(child, blocks);
         }
         return;
     }
-    QString text;
+    std::u16string text;
     for (const MarkupElement& run : element.children) {
         text += run.text;
     }
-    blocks.append(text);
+    blocks.push_back(std::move(text));
 }
 
 } // namespace
 
-QString MarkupDocument::PlainText() const {
-    QStringList blocks;
+std::u16string MarkupDocument::PlainText() const {
+    std::vector<std::u16string> blocks;
     AppendBlocks(m_root, blocks);
-    return blocks.join(u'\n');
+    std::u16string text;
+    for (const std::u16string& block : blocks) {
+        if (&block != &blocks.front()) {
+            text += u'\n';
+        }
+        text += block;
+    }
+    return text;
 }
 
 } // namespace morvex

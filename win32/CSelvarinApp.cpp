@@ -5,7 +5,7 @@
 #include "app/SingleInstance.h"
 #include "app/windows/RestartRegistration.h"
 #include "common/windows/WideText.h"
-#include "win32/ComPointer.h"
+#include "win32/ComApartment.h"
 #include "win32/CselvarinDlg.h"
 
 #include <commctrl.h>

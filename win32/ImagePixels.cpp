@@ -1,6 +1,6 @@
 #include "win32/ImagePixels.h"
 
-#include "win32/ComPointer.h"
+#include "common/windows/ComReference.h"
 
 #include <wincodec.h>
 
@@ -42,26 +42,44 @@ std::optional<ImagePixels> DecodePng(std::span<const BYTE> bytes, int width, int
         bytes.size() > std::numeric_limits<DWORD>::max()) {
         return std::nullopt;
     }
-    ComPointer<IWICImagingFactory> factory;
-    ComPointer<IWICStream> stream;
-    ComPointer<IWICBitmapDecoder> decoder;
-    ComPointer<IWICBitmapFrameDecode> frame;
-    ComPointer<IWICBitmapScaler> scaler;
-    ComPointer<IWICFormatConverter> converter;
+    IWICImagingFactory* madeFactory = nullptr;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, factory.PutVoid())) ||
-        FAILED(factory->CreateStream(stream.Put())) ||
-        // WIC only reads through the stream; the resource itself is never written.
-        FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
+                                IID_IWICImagingFactory, reinterpret_cast<void**>(&madeFactory)))) {
+        return std::nullopt;
+    }
+    const ComReference<IWICImagingFactory> factory(madeFactory);
+    IWICStream* madeStream = nullptr;
+    if (FAILED(factory->CreateStream(&madeStream))) {
+        return std::nullopt;
+    }
+    const ComReference<IWICStream> stream(madeStream);
+    IWICBitmapDecoder* madeDecoder = nullptr;
+    // WIC only reads through the stream; the bytes themselves are never written.
+    if (FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
                                             static_cast<DWORD>(bytes.size()))) ||
-        FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr,
-                                                WICDecodeMetadataCacheOnDemand, decoder.Put())) ||
-        FAILED(decoder->GetFrame(0, frame.Put())) ||
-        FAILED(factory->CreateBitmapScaler(scaler.Put())) ||
-        FAILED(scaler->Initialize(frame.Get(), static_cast<UINT>(width), static_cast<UINT>(height),
+        FAILED(factory->CreateDecoderFromStream(stream.get(), nullptr,
+                                                WICDecodeMetadataCacheOnDemand, &madeDecoder))) {
+        return std::nullopt;
+    }
+    const ComReference<IWICBitmapDecoder> decoder(madeDecoder);
+    IWICBitmapFrameDecode* madeFrame = nullptr;
+    if (FAILED(decoder->GetFrame(0, &madeFrame))) {
+        return std::nullopt;
+    }
+    const ComReference<IWICBitmapFrameDecode> frame(madeFrame);
+    IWICBitmapScaler* madeScaler = nullptr;
+    if (FAILED(factory->CreateBitmapScaler(&madeScaler))) {
+        return std::nullopt;
+    }
+    const ComReference<IWICBitmapScaler> scaler(madeScaler);
+    IWICFormatConverter* madeConverter = nullptr;
+    if (FAILED(scaler->Initialize(frame.get(), static_cast<UINT>(width), static_cast<UINT>(height),
                                   WICBitmapInterpolationModeFant)) ||
-        FAILED(factory->CreateFormatConverter(converter.Put())) ||
-        FAILED(converter->Initialize(scaler.Get(), GUID_WICPixelFormat32bppBGRA,
+        FAILED(factory->CreateFormatConverter(&madeConverter))) {
+        return std::nullopt;
+    }
+    const ComReference<IWICFormatConverter> converter(madeConverter);
+    if (FAILED(converter->Initialize(scaler.get(), GUID_WICPixelFormat32bppBGRA,
                                      WICBitmapDitherTypeNone, nullptr, 0,
                                      WICBitmapPaletteTypeCustom))) {
         return std::nullopt;

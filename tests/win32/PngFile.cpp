@@ -1,6 +1,6 @@
 #include "PngFile.h"
 
-#include "win32/ComPointer.h"
+#include "common/windows/ComReference.h"
 
 #include <wincodec.h>
 
@@ -15,20 +15,30 @@ void Check(HRESULT result, const char* what) {
     }
 }
 
+// The reference a COM call hands out through its last argument, held.
+template <typename Interface, typename Call>
+ComReference<Interface> Made(const char* what, Call call) {
+    Interface* made = nullptr;
+    Check(call(&made), what);
+    return ComReference<Interface>(made);
+}
+
 } // namespace
 
 std::vector<BYTE> EncodePng(const ImagePixels& image) {
-    ComPointer<IWICImagingFactory> factory;
-    ComPointer<IStream> stream;
-    ComPointer<IWICBitmapEncoder> encoder;
-    ComPointer<IWICBitmapFrameEncode> frame;
-    Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                           IID_IWICImagingFactory, factory.PutVoid()),
-          "the imaging factory");
-    Check(CreateStreamOnHGlobal(nullptr, TRUE, stream.Put()), "CreateStreamOnHGlobal");
-    Check(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Put()), "CreateEncoder");
-    Check(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache), "the encoder");
-    Check(encoder->CreateNewFrame(frame.Put(), nullptr), "CreateNewFrame");
+    const auto factory = Made<IWICImagingFactory>("the imaging factory", [](auto** out) {
+        return CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IWICImagingFactory, reinterpret_cast<void**>(out));
+    });
+    const auto stream = Made<IStream>("CreateStreamOnHGlobal", [](auto** out) {
+        return CreateStreamOnHGlobal(nullptr, TRUE, out);
+    });
+    const auto encoder = Made<IWICBitmapEncoder>("CreateEncoder", [&](auto** out) {
+        return factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, out);
+    });
+    Check(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache), "the encoder");
+    const auto frame = Made<IWICBitmapFrameEncode>(
+        "CreateNewFrame", [&](auto** out) { return encoder->CreateNewFrame(out, nullptr); });
     Check(frame->Initialize(nullptr), "the frame");
     Check(frame->SetSize(static_cast<UINT>(image.width), static_cast<UINT>(image.height)),
           "SetSize");

@@ -181,9 +181,26 @@ void CselvarinDlg::OnCommand(int id, int notification) {
     }
 }
 
+MarkupStatic* CselvarinDlg::Markup(int control) {
+    switch (control) {
+    case IDC_PUBLIC_IP:
+        return &m_stcPublicIp;
+    case IDC_LEVEL:
+        return &m_stcLevel;
+    case IDC_EXPIRY:
+        return &m_stcExpiry;
+    default:
+        return nullptr;
+    }
+}
+
 bool CselvarinDlg::OnDrawItem(const DRAWITEMSTRUCT& item) {
     if (item.CtlID == IDC_LOGO) {
         m_logo.DrawItem(item);
+        return true;
+    }
+    if (const MarkupStatic* markup = Markup(static_cast<int>(item.CtlID)); markup != nullptr) {
+        markup->DrawItem(item, Dpi());
         return true;
     }
     return false;
@@ -222,7 +239,11 @@ void CselvarinDlg::SetControlText(int control, std::string_view text) {
     SetWindowTextW(Item(control), Utf8ToWide(text).c_str());
 }
 
-void CselvarinDlg::SetControlMarkup(int /*control*/, const DisplayText& /*markup*/) {}
+void CselvarinDlg::SetControlMarkup(int control, const DisplayText& markup) {
+    if (MarkupStatic* box = Markup(control); box != nullptr) {
+        box->SetMarkup(Item(control), markup);
+    }
+}
 
 void CselvarinDlg::EnableControl(int control, bool enabled) {
     EnableWindow(Item(control), enabled ? TRUE : FALSE);

@@ -4,6 +4,7 @@
 #include "win32/CTransparentStatic.h"
 #include "win32/DisplayBridge.h"
 #include "win32/GdiObjects.h"
+#include "win32/MarkupStatic.h"
 #include "win32/TrayIcon.h"
 #include "win32/WindowCallQueue.h"
 #include "window/MainWindow.h"
@@ -69,6 +70,7 @@ private:
     void OnDestroy();
     UINT Dpi() const;
     HWND Item(int control) const { return GetDlgItem(m_hWnd, control); }
+    MarkupStatic* Markup(int control);
 
     HWND m_hWnd = nullptr;
     bool m_ended = false;
@@ -78,6 +80,9 @@ private:
     ButtonImage m_startImage;
     ButtonImage m_stopImage;
     CTransparentStatic m_logo;
+    MarkupStatic m_stcPublicIp;
+    MarkupStatic m_stcLevel;
+    MarkupStatic m_stcExpiry;
     std::vector<UINT_PTR> m_timers;
     WindowCallQueue m_calls;
     DisplayBridge m_display;

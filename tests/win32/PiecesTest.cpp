@@ -1,11 +1,12 @@
 // The Windows program's toolkit pieces in this process, on the suite's desktop: the logo, the
 // buttons' images, and the window thread's call queue with the display hand-over.
 #include "PngFile.h"
+#include "TestSurface.h"
 #include "WaitUntil.h"
 #include "service/ControlIds.h"
 #include "win32/ButtonImage.h"
 #include "win32/CTransparentStatic.h"
-#include "win32/ComPointer.h"
+#include "win32/ComApartment.h"
 #include "win32/DisplayBridge.h"
 #include "win32/GdiObjects.h"
 #include "win32/WindowCallQueue.h"
@@ -13,8 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,63 +25,9 @@
 namespace morvex::testing {
 namespace {
 
-struct WindowDestroy {
-    void operator()(HWND window) const { DestroyWindow(window); }
-};
-using TestWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroy>;
-
-// A hidden top-level window, and controls of `windowClass` on it.
-TestWindow NewWindow(const wchar_t* windowClass, DWORD style, int width, int height,
-                     HWND parent = nullptr) {
-    return TestWindow(CreateWindowExW(0, windowClass, L"", style | (parent ? WS_CHILD : WS_POPUP),
-                                      0, 0, width, height, parent, nullptr,
-                                      GetModuleHandleW(nullptr), nullptr));
-}
-
-bool Near(COLORREF actual, COLORREF expected) {
-    return std::abs(GetRValue(actual) - GetRValue(expected)) <= 3 &&
-           std::abs(GetGValue(actual) - GetGValue(expected)) <= 3 &&
-           std::abs(GetBValue(actual) - GetBValue(expected)) <= 3;
-}
-
-std::string Describe(COLORREF colour) {
-    char text[16];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", GetRValue(colour), GetGValue(colour),
-                  GetBValue(colour));
-    return text;
-}
-
-// A surface the size of a control, in a colour neither white nor any picture's, so that it shows
-// wherever the logo draws nothing.
+// Under the logo, a colour neither white nor any picture's, so that it shows wherever the logo
+// draws nothing.
 constexpr COLORREF kUnder = RGB(0xd9, 0xe3, 0xcf);
-
-class Surface {
-public:
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-    Surface(int width, int height) : m_dc(CreateCompatibleDC(nullptr)) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        m_bitmap.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        m_selected.emplace(m_dc.get(), m_bitmap.get());
-        const UniqueBrush under(CreateSolidBrush(kUnder));
-        const RECT all{0, 0, width, height};
-        FillRect(m_dc.get(), &all, under.get());
-    }
-    HDC Dc() const { return m_dc.get(); }
-    COLORREF At(int x, int y) const { return GetPixel(m_dc.get(), x, y); }
-
-private:
-    UniqueMemoryDc m_dc;
-    UniqueBitmap m_bitmap;
-    std::optional<SelectedObject> m_selected;
-};
 
 class LogoControl : public ::testing::Test {
 protected:
@@ -90,7 +35,7 @@ protected:
     std::unique_ptr<Surface> Paint(CTransparentStatic& logo, int width, int height) {
         const TestWindow control =
             NewWindow(L"Static", SS_OWNERDRAW, width, height, m_parent.get());
-        auto surface = std::make_unique<Surface>(width, height);
+        auto surface = std::make_unique<Surface>(width, height, kUnder);
         DRAWITEMSTRUCT item{};
         item.CtlType = ODT_STATIC;
         item.hwndItem = control.get();

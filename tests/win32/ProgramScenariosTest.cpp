@@ -126,6 +126,9 @@ TEST_F(ProgramTest, FirstStartStartAndUpdatesAtTheServicesInterval) {
     EXPECT_EQ(window.Text(IDC_TOKEN), "");
     EXPECT_EQ(window.Text(IDC_HOSTNAME), "");
     EXPECT_EQ(window.Text(IDC_STATUS), "");
+    EXPECT_EQ(window.Text(IDC_PUBLIC_IP), "");
+    EXPECT_EQ(window.Text(IDC_LEVEL), "服务级别：免费");
+    EXPECT_EQ(window.Text(IDC_EXPIRY), "");
     EXPECT_TRUE(window.Enabled(IDC_START));
     EXPECT_FALSE(window.Enabled(IDC_STOP));
     EXPECT_EQ(window.FocusedControl(), IDC_START);
@@ -137,6 +140,7 @@ TEST_F(ProgramTest, FirstStartStartAndUpdatesAtTheServicesInterval) {
     window.SetText(IDC_HOSTNAME, kHost);
     window.Click(IDC_START);
     ASSERT_TRUE(WaitForStatus(window, "同步成功")) << window.Text(IDC_STATUS);
+    EXPECT_TRUE(WaitForText(window, IDC_PUBLIC_IP, "127.0.0.1")) << window.Text(IDC_PUBLIC_IP);
     const std::vector<standin::RequestRecord> calls = ServiceCalls();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0].path.rfind("/api/dyndns?", 0), 0u) << "first the account";

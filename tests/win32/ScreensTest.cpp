@@ -87,7 +87,10 @@ TEST(Screens, WindowTrayMenuAndAboutBox) {
     RunningProgram program;
     const ProgramWindow window = program.WaitForWindow();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(WaitUntil([&] { return window.Text(IDC_STATUS).ends_with("同步成功"); }));
+    ASSERT_TRUE(WaitUntil([&] { return window.Text(IDC_EXPIRY) == "到期日期：2030-01-15"; }))
+        << window.Text(IDC_EXPIRY);
+    EXPECT_EQ(window.Text(IDC_LEVEL), "服务级别：VIP2");
+    ASSERT_TRUE(WaitUntil([&] { return window.Text(IDC_PUBLIC_IP) == "127.0.0.1"; }));
     // The start balloon goes by itself after a while; until then it covers the icon.
     ASSERT_TRUE(
         WaitUntil([] { return TopLevelWindow("tooltips_class32", IsBalloon) == nullptr; }, 60s));

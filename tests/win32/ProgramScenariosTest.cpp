@@ -82,6 +82,16 @@ protected:
     static bool WaitForText(const ProgramWindow& window, int id, const std::string& text) {
         return WaitUntil([&] { return window.Text(id) == text; });
     }
+    // Waits (at most `limit`) until Stop is the enabled button and Start not (running), or the
+    // reverse. The window swaps them one after the other.
+    static bool WaitForRunning(const ProgramWindow& window, bool running,
+                               std::chrono::milliseconds limit = 30s) {
+        return WaitUntil(
+            [&] {
+                return window.Enabled(IDC_STOP) == running && window.Enabled(IDC_START) != running;
+            },
+            limit);
+    }
     static bool WaitForStatus(const ProgramWindow& window, const std::string& outcome) {
         return WaitUntil([&] { return IsStatus(window.Text(IDC_STATUS), outcome); });
     }
@@ -140,13 +150,12 @@ TEST_F(ProgramTest, FirstStartStartAndUpdatesAtTheServicesInterval) {
     window.SetText(IDC_HOSTNAME, kHost);
     window.Click(IDC_START);
     ASSERT_TRUE(WaitForStatus(window, "同步成功")) << window.Text(IDC_STATUS);
+    EXPECT_TRUE(WaitForRunning(window, true));
     EXPECT_TRUE(WaitForText(window, IDC_PUBLIC_IP, "127.0.0.1")) << window.Text(IDC_PUBLIC_IP);
     const std::vector<standin::RequestRecord> calls = ServiceCalls();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0].path.rfind("/api/dyndns?", 0), 0u) << "first the account";
     EXPECT_EQ(calls[1].path.rfind("/api/dyndns/v2/update?", 0), 0u) << "then the update";
-    EXPECT_FALSE(window.Enabled(IDC_START));
-    EXPECT_TRUE(window.Enabled(IDC_STOP));
     EXPECT_EQ(window.FocusedControl(), IDC_STOP) << "Start hands the focus to Stop";
 
     // The account asks for an update every second: they come one interval apart, counted from
@@ -240,7 +249,7 @@ TEST_F(ProgramTest, RefusalsAndMalformedRepliesOnTheStatusLine) {
     };
     for (const Case& c : cases) {
         window.Click(IDC_STOP);
-        ASSERT_TRUE(WaitUntil([&] { return window.Enabled(IDC_START); })) << c.name;
+        ASSERT_TRUE(WaitForRunning(window, false)) << c.name;
         // The account query and the update both get the fault; the update's outcome is the last.
         m_service.InjectFault(c.fault, 2);
         window.Click(IDC_START);
@@ -281,8 +290,7 @@ TEST_F(ProgramTest, StopAndAHungServiceThenTheExitCommand) {
     ASSERT_TRUE(WaitUntil([&] { return !Updates().empty(); }));
 
     window.Click(IDC_STOP);
-    ASSERT_TRUE(WaitUntil([&] { return window.Enabled(IDC_START); }));
-    EXPECT_FALSE(window.Enabled(IDC_STOP));
+    ASSERT_TRUE(WaitForRunning(window, false));
     EXPECT_TRUE(program.WaitForDebugLine("thread exit ..."));
     EXPECT_TRUE(program.WaitForDebugLine("thread exit ok"));
     const std::size_t stopped = Updates().size();
@@ -294,7 +302,7 @@ TEST_F(ProgramTest, StopAndAHungServiceThenTheExitCommand) {
     window.Click(IDC_START);
     ASSERT_TRUE(WaitUntil([&] { return !ServiceCalls().empty(); }));
     window.Click(IDC_STOP);
-    ASSERT_TRUE(WaitUntil([&] { return window.Enabled(IDC_START); }, 60s));
+    ASSERT_TRUE(WaitForRunning(window, false, 60s));
     EXPECT_TRUE(program.WaitForDebugLine("kill thread..."));
     const std::vector<std::string> after = program.DebugLines();
     ASSERT_FALSE(after.empty());

@@ -312,6 +312,54 @@ TEST_F(ProgramTest, StopAndAHungServiceThenTheExitCommand) {
     EXPECT_EQ(program.ExitCode(10s), 1);
 }
 
+// Enter in a field ends the program as OK, Esc as Cancel; Enter on a focused button presses it.
+// A Start with a field left empty says so in a warning box and starts nothing.
+TEST_F(ProgramTest, EnterEscAndAStartWithAnEmptyField) {
+    struct Ending {
+        const char* name;
+        int focused;
+        WORD key;
+    };
+    const Ending endings[] = {{"Enter in the token field", IDC_TOKEN, VK_RETURN},
+                              {"Enter in the host name field", IDC_HOSTNAME, VK_RETURN},
+                              {"Esc", IDC_START, VK_ESCAPE}};
+    for (const Ending& ending : endings) {
+        RunningProgram program;
+        const ProgramWindow window = program.WaitForWindow();
+        ASSERT_TRUE(window) << ending.name;
+        window.Focus(ending.focused);
+        window.Key(ending.key);
+        EXPECT_EQ(program.ExitCode(), 0) << ending.name;
+    }
+
+    struct Empty {
+        const char* token;
+        const char* hostname;
+        const char* said;
+    };
+    const Empty empties[] = {{"", kHost.c_str(), "请输入TOKEN."},
+                             {kSlowToken.c_str(), "", "请输入域名."}};
+    RunningProgram program;
+    const ProgramWindow window = program.WaitForWindow();
+    ASSERT_TRUE(window);
+    for (const Empty& empty : empties) {
+        window.SetText(IDC_TOKEN, empty.token);
+        window.SetText(IDC_HOSTNAME, empty.hostname);
+        window.Focus(IDC_START);
+        window.Key(VK_RETURN);
+        ProgramWindow box;
+        ASSERT_TRUE(WaitUntil([&] { return (box = program.Window("morvex")) && box.Visible(); }))
+            << empty.said;
+        EXPECT_EQ(MessageBoxText(box), empty.said);
+        box.Key(VK_RETURN);
+        EXPECT_TRUE(WaitUntil([&] { return !program.Window("morvex"); }));
+        EXPECT_TRUE(window.Enabled(IDC_START)) << "nothing started";
+    }
+    EXPECT_TRUE(ServiceCalls().empty());
+    window.Command(ID_TRAY_EXIT);
+    EXPECT_EQ(program.ExitCode(), 1);
+}
+
 // The tray icon's commands, as its menu and a double click send them, and the close box.
 TEST_F(ProgramTest, TrayCommandsShowHideAndExit) {
     RunningProgram program;

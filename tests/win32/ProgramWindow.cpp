@@ -1,5 +1,6 @@
 #include "ProgramWindow.h"
 
+#include "WaitUntil.h"
 #include "common/windows/WideText.h"
 
 namespace morvex::testing {
@@ -82,6 +83,11 @@ int ProgramWindow::FocusedControl() const {
         return 0;
     }
     return GetDlgCtrlID(info.hwndFocus);
+}
+
+void ProgramWindow::Focus(int id) const {
+    PostMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(id)), TRUE);
+    WaitUntil([&] { return FocusedControl() == id; });
 }
 
 void ProgramWindow::Key(WORD virtualKey) const {

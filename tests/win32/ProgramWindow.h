@@ -31,6 +31,9 @@ public:
     bool Minimized() const;
     // The control that has the keyboard focus (its id), or 0.
     int FocusedControl() const;
+    // Gives control `id` the keyboard focus, as the Tab key would (WM_NEXTDLGCTL), and waits until
+    // it has it.
+    void Focus(int id) const;
 
     // A key pressed and released, as the window's thread would receive it from the keyboard.
     void Key(WORD virtualKey) const;

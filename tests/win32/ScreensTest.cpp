@@ -1,7 +1,7 @@
 // What a person sees of the Windows program at the desktop's density (100 % in one session of the
 // suite, 200 % in another): the window with a service level and an expiry day, its tray menu
-// opened by a right click on the icon, and the About box, each saved as a screenshot named with
-// the density, to be looked at.
+// opened by a right click on the icon, the About box and the window menu, each saved as a
+// screenshot named with the density, to be looked at.
 #include "LinuxSide.h"
 #include "ProgramWindow.h"
 #include "RegistryTestSupport.h"
@@ -110,6 +110,15 @@ TEST(Screens, WindowTrayMenuAndAboutBox) {
     Screenshot("about-box-" + Density());
     about.Key(VK_RETURN);
     EXPECT_TRUE(WaitUntil([&] { return !program.Window("About morvex"); }));
+
+    // The window menu (Alt+Space), its About item after a separator at the end.
+    SetForegroundWindow(window.Handle());
+    TypeKey("alt+space");
+    ASSERT_TRUE(WaitUntil([] { return TopLevelWindow("#32768") != nullptr; }))
+        << "no window menu";
+    Screenshot("window-menu-" + Density());
+    TypeKey("Escape");
+    EXPECT_TRUE(WaitUntil([] { return TopLevelWindow("#32768") == nullptr; }));
 
     window.Command(ID_TRAY_EXIT);
     EXPECT_EQ(program.ExitCode(), 1);

@@ -6,38 +6,12 @@
 namespace morvex {
 namespace {
 
-using Kind = MarkupElement::Kind;
-using Alignment = MarkupElement::Alignment;
 using Wrapping = MarkupElement::Wrapping;
 
-int Offset(Alignment alignment, int room) {
-    switch (alignment) {
-    case Alignment::Center:
-        return room / 2;
-    case Alignment::End:
-        return room;
-    case Alignment::Stretch:
-    case Alignment::Start:
-        break;
-    }
-    return 0;
-}
-
-// Where an element of `desired` size goes in `slot`.
-RECT Aligned(const RECT& slot, SIZE desired, Alignment horizontal, Alignment vertical) {
-    const int slotWidth = slot.right - slot.left;
-    const int slotHeight = slot.bottom - slot.top;
-    const int width =
-        horizontal == Alignment::Stretch ? slotWidth : std::min<int>(desired.cx, slotWidth);
-    const int height =
-        vertical == Alignment::Stretch ? slotHeight : std::min<int>(desired.cy, slotHeight);
-    const int left = slot.left + Offset(horizontal, slotWidth - width);
-    const int top = slot.top + Offset(vertical, slotHeight - height);
-    return {left, top, left + width, top + height};
-}
-
-bool IsEmpty(const RECT& rect) {
-    return rect.right <= rect.left || rect.bottom <= rect.top;
+// Pixels of the canvas: the layout's edges rounded to whole ones.
+RECT ToRect(const MarkupRect& rect) {
+    return {std::lround(rect.left), std::lround(rect.top), std::lround(rect.Right()),
+            std::lround(rect.Bottom())};
 }
 
 // Chinese text has no blanks between its words: a line may break before and after each of its
@@ -108,126 +82,54 @@ void MarkupPainter::Paint(const MarkupElement& root, const RECT& area) {
     const int saved = SaveDC(m_dc);
     SetBkMode(m_dc, TRANSPARENT);
     SetTextAlign(m_dc, TA_LEFT | TA_BASELINE | TA_NOUPDATECP);
-    Draw(root, area);
+    MarkupLayout(*this, static_cast<double>(m_dpi) / USER_DEFAULT_SCREEN_DPI)
+        .Paint(root, {static_cast<double>(area.left), static_cast<double>(area.top),
+                      static_cast<double>(area.right - area.left),
+                      static_cast<double>(area.bottom - area.top)});
     RestoreDC(m_dc, saved);
 }
 
-int MarkupPainter::Scaled(double pixels) const {
-    return static_cast<int>(std::lround(pixels * m_dpi / USER_DEFAULT_SCREEN_DPI));
+MarkupSize MarkupPainter::MeasureText(const MarkupElement& textBlock, double width) {
+    const SIZE size = LayOutText(textBlock, static_cast<int>(std::floor(width))).size;
+    return {static_cast<double>(size.cx), static_cast<double>(size.cy)};
 }
 
-MarkupPainter::Box MarkupPainter::Scaled(const MarkupThickness& thickness) const {
-    return {Scaled(thickness.left), Scaled(thickness.top), Scaled(thickness.right),
-            Scaled(thickness.bottom)};
-}
-
-namespace {
-
-RECT Shrunk(const RECT& rect, int left, int top, int right, int bottom) {
-    RECT inner{rect.left + left, rect.top + top, rect.right - right, rect.bottom - bottom};
-    inner.right = std::max(inner.right, inner.left);
-    inner.bottom = std::max(inner.bottom, inner.top);
-    return inner;
-}
-
-} // namespace
-
-SIZE MarkupPainter::Measure(const MarkupElement& element, int availableWidth) {
-    switch (element.kind) {
-    case Kind::Border: {
-        const Box edge = Scaled(element.borderThickness);
-        const Box padding = Scaled(element.padding);
-        const int across = edge.left + edge.right + padding.left + padding.right;
-        const int down = edge.top + edge.bottom + padding.top + padding.bottom;
-        const SIZE child = element.children.empty() ? SIZE{0, 0}
-                                                    : Measure(element.children.front(),
-                                                              std::max(0, availableWidth - across));
-        return {child.cx + across, child.cy + down};
-    }
-    case Kind::StackPanel: {
-        SIZE size{0, 0};
-        for (const MarkupElement& child : element.children) {
-            const SIZE childSize = Measure(child, availableWidth);
-            size.cx = std::max(size.cx, childSize.cx);
-            size.cy += childSize.cy;
-        }
-        return size;
-    }
-    case Kind::TextBlock: {
-        const Box padding = Scaled(element.padding);
-        const SIZE text =
-            LayOutText(element, std::max(0, availableWidth - padding.left - padding.right)).size;
-        return {text.cx + padding.left + padding.right, text.cy + padding.top + padding.bottom};
-    }
-    case Kind::Run:
-        break;
-    }
-    return {0, 0};
-}
-
-void MarkupPainter::Draw(const MarkupElement& element, const RECT& slot) {
-    RECT rect = slot;
-    if (element.kind == Kind::StackPanel) {
-        rect = Aligned(slot, Measure(element, slot.right - slot.left), element.horizontalAlignment,
-                       element.verticalAlignment);
-    }
-    if (IsEmpty(rect)) {
-        return;
-    }
-    const int saved = SaveDC(m_dc);
+void MarkupPainter::BeginClip(const MarkupRect& clip) {
+    m_savedClips.push_back(SaveDC(m_dc));
+    const RECT rect = ToRect(clip);
     IntersectClipRect(m_dc, rect.left, rect.top, rect.right, rect.bottom);
-    switch (element.kind) {
-    case Kind::Border:
-        DrawBorder(element, rect);
-        break;
-    case Kind::StackPanel: {
-        int top = rect.top;
-        for (const MarkupElement& child : element.children) {
-            const int height = Measure(child, rect.right - rect.left).cy;
-            Draw(child, {rect.left, top, rect.right, top + height});
-            top += height;
-        }
-        break;
-    }
-    case Kind::TextBlock:
-        DrawText(element, rect);
-        break;
-    case Kind::Run:
-        break;
-    }
-    RestoreDC(m_dc, saved);
 }
 
-void MarkupPainter::DrawBorder(const MarkupElement& border, const RECT& rect) {
-    const Box edge = Scaled(border.borderThickness);
-    const RECT inner = Shrunk(rect, edge.left, edge.top, edge.right, edge.bottom);
+void MarkupPainter::EndClip() {
+    RestoreDC(m_dc, m_savedClips.back());
+    m_savedClips.pop_back();
+}
+
+void MarkupPainter::DrawBorder(const MarkupElement& border, const MarkupRect& outer,
+                               const MarkupRect& inner) {
+    const RECT out = ToRect(outer);
+    const RECT in = ToRect(inner);
     if (border.borderBrush) {
         const MarkupColor& colour = *border.borderBrush;
-        Fill({rect.left, rect.top, rect.right, inner.top}, colour);
-        Fill({rect.left, inner.bottom, rect.right, rect.bottom}, colour);
-        Fill({rect.left, inner.top, inner.left, inner.bottom}, colour);
-        Fill({inner.right, inner.top, rect.right, inner.bottom}, colour);
+        Fill({out.left, out.top, out.right, in.top}, colour);
+        Fill({out.left, in.bottom, out.right, out.bottom}, colour);
+        Fill({out.left, in.top, in.left, in.bottom}, colour);
+        Fill({in.right, in.top, out.right, in.bottom}, colour);
     }
     if (border.background) {
-        Fill(inner, *border.background);
-    }
-    if (!border.children.empty()) {
-        const Box padding = Scaled(border.padding);
-        Draw(border.children.front(),
-             Shrunk(inner, padding.left, padding.top, padding.right, padding.bottom));
+        Fill(in, *border.background);
     }
 }
 
-void MarkupPainter::DrawText(const MarkupElement& textBlock, const RECT& rect) {
-    const Box padding = Scaled(textBlock.padding);
-    const RECT content = Shrunk(rect, padding.left, padding.top, padding.right, padding.bottom);
-    const TextLayout layout = LayOutText(textBlock, content.right - content.left);
-    int top = content.top;
+void MarkupPainter::DrawTextBlock(const MarkupElement& textBlock, const MarkupRect& content) {
+    const RECT place = ToRect(content);
+    const TextLayout layout = LayOutText(textBlock, place.right - place.left);
+    int top = place.top;
     for (const Line& line : layout.lines) {
         for (const Piece& piece : line.pieces) {
             SelectObject(m_dc, FontFor(piece.run->style));
             SetTextColor(m_dc, ForegroundFor(piece.run->style));
-            ExtTextOutW(m_dc, content.left + piece.x, top + line.ascent, 0, nullptr,
+            ExtTextOutW(m_dc, place.left + piece.x, top + line.ascent, 0, nullptr,
                         piece.text.c_str(), static_cast<UINT>(piece.text.size()), nullptr);
         }
         top += line.height;
@@ -320,7 +222,9 @@ HFONT MarkupPainter::FontFor(const MarkupTextStyle& style) {
         font.lfFaceName[length] = L'\0';
     }
     if (style.fontPixelSize) {
-        font.lfHeight = -std::max(1, Scaled(*style.fontPixelSize));
+        // The markup's pixels at 100 %, as many more as the screen's density asks.
+        const double pixels = *style.fontPixelSize * m_dpi / USER_DEFAULT_SCREEN_DPI;
+        font.lfHeight = -std::max(1, static_cast<int>(std::lround(pixels)));
     }
     if (style.fontWeight) {
         font.lfWeight = static_cast<LONG>(*style.fontWeight);
@@ -337,7 +241,7 @@ COLORREF MarkupPainter::ForegroundFor(const MarkupTextStyle& style) const {
 }
 
 void MarkupPainter::Fill(const RECT& rect, const MarkupColor& colour) {
-    if (IsEmpty(rect) || colour.alpha == 0) {
+    if (rect.right <= rect.left || rect.bottom <= rect.top || colour.alpha == 0) {
         return;
     }
     if (colour.alpha == 255) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "markup/MarkupElement.h"
+#include "markup/MarkupLayout.h"
 #include "win32/GdiObjects.h"
 
 #include <windows.h>
@@ -12,12 +12,12 @@
 
 namespace morvex {
 
-// Lays out and draws a parsed markup text with GDI: borders and backgrounds, padding, stacked
-// text blocks aligned in their place, runs of text in their own colour, face, size and weight,
+// Draws a parsed markup text with GDI where the shared layout (markup/MarkupLayout) places its
+// elements: borders and backgrounds, and runs of text in their own colour, face, size and weight,
 // broken into lines where the text block wraps, each element clipped to its place. The markup's
 // lengths are pixels at 100 %, drawn scaled to the density given. Everything it makes lives only
 // as long as the painter.
-class MarkupPainter {
+class MarkupPainter final : private MarkupCanvas {
 public:
     // Draws on `dc`; text in `font` and `foreground` where the markup does not say otherwise.
     MarkupPainter(HDC dc, const LOGFONTW& font, COLORREF foreground, UINT dpi);
@@ -28,7 +28,7 @@ public:
     void Paint(const MarkupElement& root, const RECT& area);
 
 private:
-    // One stretch of a run's text on a line, and where it stands.
+    // One stretch of a run's text on a line, and where it starts.
     struct Piece {
         const MarkupElement* run;
         std::wstring text;
@@ -44,30 +44,26 @@ private:
         std::vector<Line> lines;
         SIZE size{};
     };
-    struct Box {
-        int left = 0;
-        int top = 0;
-        int right = 0;
-        int bottom = 0;
-    };
 
-    // The size the element asks for when it may be `availableWidth` wide.
-    SIZE Measure(const MarkupElement& element, int availableWidth);
-    void Draw(const MarkupElement& element, const RECT& slot);
-    void DrawBorder(const MarkupElement& border, const RECT& rect);
-    void DrawText(const MarkupElement& textBlock, const RECT& rect);
+    // MarkupCanvas
+    MarkupSize MeasureText(const MarkupElement& textBlock, double width) override;
+    void BeginClip(const MarkupRect& clip) override;
+    void EndClip() override;
+    void DrawBorder(const MarkupElement& border, const MarkupRect& outer,
+                    const MarkupRect& inner) override;
+    void DrawTextBlock(const MarkupElement& textBlock, const MarkupRect& content) override;
+
     // The text block's runs in lines of at most `width` (where it wraps).
     TextLayout LayOutText(const MarkupElement& textBlock, int width);
     HFONT FontFor(const MarkupTextStyle& style);
     COLORREF ForegroundFor(const MarkupTextStyle& style) const;
     void Fill(const RECT& rect, const MarkupColor& colour);
-    Box Scaled(const MarkupThickness& thickness) const;
-    int Scaled(double pixels) const;
 
     HDC m_dc;
     LOGFONTW m_font;
     COLORREF m_foreground;
     UINT m_dpi;
+    std::vector<int> m_savedClips; // SaveDC's levels, one per clip begun
     // Fonts by face, height and weight, made once per painter.
     std::map<std::tuple<std::wstring, LONG, LONG>, UniqueFont> m_fonts;
 };

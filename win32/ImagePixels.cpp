@@ -9,9 +9,7 @@
 #include <span>
 
 namespace morvex {
-namespace {
 
-// A 32-bit top-down DIB section of the picture's size, its bits at `bits`.
 UniqueBitmap NewDibSection(int width, int height, void*& bits) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -22,8 +20,6 @@ UniqueBitmap NewDibSection(int width, int height, void*& bits) {
     info.bmiHeader.biCompression = BI_RGB;
     return UniqueBitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
 }
-
-} // namespace
 
 std::span<const BYTE> PngResource(int id) {
     const HMODULE module = GetModuleHandleW(nullptr);

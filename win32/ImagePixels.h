@@ -25,6 +25,9 @@ std::span<const BYTE> PngResource(int id);
 // enlarging; nothing when it does not decode. Needs COM on the calling thread.
 std::optional<ImagePixels> DecodePng(std::span<const BYTE> png, int width, int height);
 
+// A 32-bit top-down bitmap of `width` × `height` whose pixels the caller reaches at `bits`.
+UniqueBitmap NewDibSection(int width, int height, void*& bits);
+
 // An icon of the picture's size, its edges as soft as the picture's alpha.
 UniqueIcon MakeIcon(const ImagePixels& image);
 

@@ -58,12 +58,7 @@ LRESULT CALLBACK FaceWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 class MarkupStaticDrawing : public ::testing::Test {
 protected:
     MarkupStaticDrawing() {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = FaceWindowProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"morvex markup test";
-        RegisterClassW(&windowClass);
-        m_dialog = NewWindow(windowClass.lpszClassName, 0, 800, 600);
+        m_dialog = NewWindowOfClass(L"morvex markup test", FaceWindowProc, 800, 600);
     }
 
     // A box of `size` with the window's font at `fontPixels`.

@@ -222,13 +222,7 @@ LRESULT CALLBACK QueueWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 class CallQueue : public ::testing::Test {
 protected:
     CallQueue() {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = QueueWindowProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"morvex call queue test";
-        RegisterClassW(&windowClass);
-        m_window.reset(CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0,
-                                       HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr));
+        m_window = NewWindowOfClass(L"morvex call queue test", QueueWindowProc, 0, 0, HWND_MESSAGE);
         SetWindowLongPtrW(m_window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&m_queue));
         m_queue.Attach(m_window.get());
     }

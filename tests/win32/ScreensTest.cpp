@@ -114,8 +114,7 @@ TEST(Screens, WindowTrayMenuAndAboutBox) {
     // The window menu (Alt+Space), its About item after a separator at the end.
     SetForegroundWindow(window.Handle());
     TypeKey("alt+space");
-    ASSERT_TRUE(WaitUntil([] { return TopLevelWindow("#32768") != nullptr; }))
-        << "no window menu";
+    ASSERT_TRUE(WaitUntil([] { return TopLevelWindow("#32768") != nullptr; })) << "no window menu";
     Screenshot("window-menu-" + Density());
     TypeKey("Escape");
     EXPECT_TRUE(WaitUntil([] { return TopLevelWindow("#32768") == nullptr; }));

@@ -1,5 +1,7 @@
 #include "TestSurface.h"
 
+#include "win32/ImagePixels.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,19 @@ TestWindow NewWindow(const wchar_t* windowClass, DWORD style, int width, int hei
     return TestWindow(CreateWindowExW(0, windowClass, L"", style | (parent ? WS_CHILD : WS_POPUP),
                                       0, 0, width, height, parent, nullptr,
                                       GetModuleHandleW(nullptr), nullptr));
+}
+
+TestWindow NewWindowOfClass(const wchar_t* className, WNDPROC procedure, int width, int height,
+                            HWND parent) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = className;
+    // Made once for the test program; a second registration fails and changes nothing.
+    RegisterClassW(&windowClass);
+    return TestWindow(CreateWindowExW(0, className, L"", parent == HWND_MESSAGE ? 0 : WS_POPUP, 0,
+                                      0, width, height, parent, nullptr, windowClass.hInstance,
+                                      nullptr));
 }
 
 bool Near(COLORREF actual, COLORREF expected) {
@@ -27,15 +42,8 @@ std::string Describe(COLORREF colour) {
 
 Surface::Surface(int width, int height, COLORREF under)
     : m_width(width), m_height(height), m_dc(CreateCompatibleDC(nullptr)) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    m_bitmap.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    m_bitmap = NewDibSection(width, height, bits);
     m_selected.emplace(m_dc.get(), m_bitmap.get());
     const UniqueBrush brush(CreateSolidBrush(under));
     const RECT all{0, 0, width, height};

@@ -21,6 +21,11 @@ using TestWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroy>;
 TestWindow NewWindow(const wchar_t* windowClass, DWORD style, int width, int height,
                      HWND parent = nullptr);
 
+// A window of a class of the test's own, whose messages go to `procedure`: a hidden top-level
+// one, or a message-only one with `parent` HWND_MESSAGE.
+TestWindow NewWindowOfClass(const wchar_t* className, WNDPROC procedure, int width, int height,
+                            HWND parent = nullptr);
+
 // Colours within a few steps of each other in each channel (what smoothing leaves).
 bool Near(COLORREF actual, COLORREF expected);
 // "#rrggbb", for messages.

@@ -106,6 +106,14 @@ INT_PTR CselvarinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         m_window.OnTimer(static_cast<int>(wParam));
         return TRUE;
+    case WM_SETCURSOR:
+        // The logo is a link: the hand shows over it.
+        if (reinterpret_cast<HWND>(wParam) == Item(IDC_LOGO)) {
+            SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)));
+            SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        }
+        return FALSE;
     case WM_DRAWITEM:
         return OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
     case WM_DPICHANGED:

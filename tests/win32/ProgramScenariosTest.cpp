@@ -360,7 +360,8 @@ TEST_F(ProgramTest, EnterEscAndAStartWithAnEmptyField) {
     EXPECT_EQ(program.ExitCode(), 1);
 }
 
-// The tray icon's commands, as its menu and a double click send them, and the close box.
+// The tray icon's commands, as its menu and a double click send them, the close box, and the
+// hourly timer while the window is in the tray.
 TEST_F(ProgramTest, TrayCommandsShowHideAndExit) {
     RunningProgram program;
     const ProgramWindow window = program.WaitForWindow();
@@ -372,6 +373,9 @@ TEST_F(ProgramTest, TrayCommandsShowHideAndExit) {
     window.Close();
     EXPECT_TRUE(WaitUntil([&] { return !window.Visible(); })) << "the close box hides it";
     EXPECT_TRUE(program.Running());
+    // The hourly timer's tick asks for the account, the window in the tray or not.
+    window.TimerTick(MainWindow::kHourlyTimerId);
+    EXPECT_TRUE(WaitUntil([&] { return !Calls("/api/dyndns?").empty(); })) << "no account query";
     window.Command(ID_TRAY_SHOW);
     EXPECT_TRUE(WaitUntil([&] { return window.Visible(); }));
     window.SysCommand(MainWindow::kMinimizeCommand);

@@ -114,6 +114,10 @@ void ProgramWindow::Close() const {
     PostMessageW(m_window, WM_CLOSE, 0, 0);
 }
 
+void ProgramWindow::TimerTick(int id) const {
+    PostMessageW(m_window, WM_TIMER, static_cast<WPARAM>(id), 0);
+}
+
 RECT ProgramWindow::Rect() const {
     RECT rect{};
     GetWindowRect(m_window, &rect);

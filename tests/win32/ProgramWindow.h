@@ -43,6 +43,8 @@ public:
     void SysCommand(unsigned command) const;
     // The close box, Alt+F4 (WM_CLOSE), posted.
     void Close() const;
+    // A tick of the window's timer `id` (WM_TIMER), posted.
+    void TimerTick(int id) const;
 
     // The window's place on the screen.
     RECT Rect() const;

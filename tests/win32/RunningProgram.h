@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChildProcess.h"
 #include "DebugOutputMonitor.h"
 #include "ProgramWindow.h"
+#include "common/windows/UniqueHandle.h"
 
 #include <chrono>
 #include <optional>
@@ -15,11 +15,15 @@ namespace morvex::testing {
 // The main window's caption.
 inline constexpr std::string_view kMainTitle = "morvex v2.0";
 
-// The program as built (morvex.exe), started in the suite's Wine prefix and desktop; ended at the
-// end of the object if it still runs.
+// The program as built (morvex.exe), started in the suite's Wine prefix and desktop as a user
+// starts it, with no arguments and no pipes (what it says goes to the debugger's output); ended at
+// the end of the object if it still runs.
 class RunningProgram {
 public:
     RunningProgram();
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
 
     // The window captioned `title` once the program shows it (at most 30 s); empty if it never
     // does.
@@ -33,14 +37,11 @@ public:
     std::vector<std::string> DebugLines() const;
     // Waits (at most 30 s) until the program has written `line` to the debugger's output.
     bool WaitForDebugLine(std::string_view line) const;
-    // What it wrote to standard error.
-    std::string ErrorOutput() const { return m_process.ErrorSoFar(); }
-    DWORD Id() const { return m_process.Id(); }
-    void Kill() { m_process.Kill(); }
+    DWORD Id() const { return GetProcessId(m_process.get()); }
 
 private:
     DebugOutputMonitor& m_monitor;
-    ChildProcess m_process;
+    UniqueHandle m_process;
 };
 
 } // namespace morvex::testing

@@ -45,14 +45,24 @@ artifacts=$(cd "$artifacts" && pwd)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvex-gui-XXXXXX")
 xvfb_pid=
+prefix=
 cleanup() {
-    wineserver -k </dev/null >/dev/null 2>&1 || true
+    # Only this session's own Wine: the one ctest runs the other tests in is left alone.
+    [ -z "$prefix" ] || WINEPREFIX="$prefix" wineserver -k </dev/null >/dev/null 2>&1 || true
     sh "$here/standin-stop.sh" "$scratch/standin" || true
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$scratch"
 }
 trap cleanup EXIT
+# Ended from outside (ctest's time limit), it still ends what it started.
+trap 'exit 143' TERM INT HUP
+# Each step with its time, in ARTIFACTS/session.log, to see where a slow machine spends it.
+: >"$artifacts/session.log"
+step() {
+    echo "$(date +%T) $*" >>"$artifacts/session.log"
+}
 
+step "network of its own"
 ip link set lo up
 # The build's host names, where they are names, on the two loopback addresses.
 cp /etc/hosts "$scratch/hosts"
@@ -65,6 +75,7 @@ mount --bind "$scratch/hosts" /etc/hosts
 
 # 1024 x 768 at 100 %, as many pixels more at a higher density.
 width=$((1024 * dpi / 96)) height=$((768 * dpi / 96))
+step "Xvfb ${width}x${height}"
 Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$scratch/display" \
     </dev/null >"$artifacts/xvfb.log" 2>&1 &
 xvfb_pid=$!
@@ -83,12 +94,15 @@ export DISPLAY=":$(cat "$scratch/display")"
 export HOME="$build/gui-wine-$dpi/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" \
     XDG_CACHE_HOME="$HOME/.cache"
-export WINEPREFIX="$build/gui-wine-$dpi/prefix" WINEARCH=win64 WINEDEBUG=-all \
+prefix="$build/gui-wine-$dpi/prefix"
+export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all \
     WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+step "a fresh prefix in $WINEPREFIX"
 wineserver -k </dev/null >/dev/null 2>&1 || true
 rm -rf "$WINEPREFIX" "$HOME"
 mkdir -p "$HOME"
-wineboot -i </dev/null >/dev/null 2>&1
+# Bounded, as every step that waits on Wine: a step that hangs ends the session with a failure.
+timeout 300 wineboot -i </dev/null >/dev/null 2>&1
 # The browser: a script that notes the address (winebrowser tries the programs named here).
 export MORVEX_BROWSER_LOG="$artifacts/browser.log"
 rm -f "$MORVEX_BROWSER_LOG"
@@ -103,18 +117,21 @@ chmod 755 "$scratch/browser"
     printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\WineBrowser]\n"Browsers"="%s"\n' \
         "$scratch/browser"
 } >"$scratch/desktop.reg"
-wine regedit /S "Z:$(echo "$scratch/desktop.reg" | tr / '\\')" </dev/null >/dev/null 2>&1
-wineserver -w
+step "the desktop's settings"
+timeout 120 wine regedit /S "Z:$(echo "$scratch/desktop.reg" | tr / '\\')" </dev/null >/dev/null 2>&1
+timeout 120 wineserver -w
 # The caption buttons' symbols; only Marlett: with Wine's Tahoma too, captions and the taskbar
 # would lose the Chinese fallback.
 cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 
+step "the stand-in on port 8080"
 sh "$here/standin-start.sh" "$standin" \
     "$(cd "$here/../fixtures/accounts" && pwd)/test-accounts.json" "$scratch/standin" 8080 \
     >/dev/null
 export MORVEX_STANDIN_LISTENERS="$scratch/standin/listeners"
 export MORVEX_GUI_ARTIFACTS="$artifacts"
 
+step "Wine's desktop"
 wineserver -p 600 </dev/null >/dev/null 2>&1
 # The desktop's own process (Explorer: the desktop window, the taskbar, the notification area),
 # started here detached from every pipe: started by a program of the suite instead, it would hold
@@ -129,7 +146,9 @@ until xwininfo -root -children 2>/dev/null | grep -q '"Default - Wine desktop"';
     fi
     sleep 0.1
 done
+step "$*"
 status=0
-WINEDEBUG=-all,+debugstr "$@" </dev/null || status=$?
+WINEDEBUG=-all,+debugstr timeout 480 "$@" </dev/null || status=$?
+step "ended with $status"
 cp "$scratch/standin/log" "$artifacts/standin.log" 2>/dev/null || true
 exit "$status"

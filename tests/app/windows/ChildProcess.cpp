@@ -156,20 +156,6 @@ void ChildProcess::CloseInput() {
     m_input.reset();
 }
 
-std::string ChildProcess::ErrorSoFar() const {
-    bool ended = false;
-    return m_err->Text(ended);
-}
-
-std::optional<int> ChildProcess::ExitCode(std::chrono::milliseconds limit) {
-    DWORD code = 0;
-    if (WaitForSingleObject(m_process.get(), static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0 ||
-        !GetExitCodeProcess(m_process.get(), &code)) {
-        return std::nullopt;
-    }
-    return static_cast<int>(code);
-}
-
 void ChildProcess::Kill() {
     TerminateProcess(m_process.get(), 1);
     WaitForSingleObject(m_process.get(), kLimitMs);

@@ -3,10 +3,8 @@
 #include "HelperProcess.h"
 #include "common/windows/UniqueHandle.h"
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,11 +25,6 @@ public:
     // minute passes, first.
     bool ReadLine(std::string& line);
     void CloseInput();
-    // What it wrote to standard error so far.
-    std::string ErrorSoFar() const;
-    // Its exit code once it has ended, waiting at most `limit`; nothing while it still runs.
-    std::optional<int> ExitCode(std::chrono::milliseconds limit);
-    DWORD Id() const { return GetProcessId(m_process.get()); }
     // Ends the process at once, as a crash or the task manager would.
     void Kill();
     // Waits for the process to end (at most a minute; then it is killed) and gives what it wrote.

@@ -132,13 +132,12 @@ export MORVEX_STANDIN_LISTENERS="$scratch/standin/listeners"
 export MORVEX_GUI_ARTIFACTS="$artifacts"
 
 step "Wine's desktop"
-wineserver -p 600 </dev/null >/dev/null 2>&1
 # The desktop's own process (Explorer: the desktop window, the taskbar, the notification area),
 # started here detached from every pipe: started by a program of the suite instead, it would hold
-# that program's output open for ever.
+# that program's output open for ever. It keeps the prefix's server up until the end.
 wine explorer "/desktop=Default,${width}x${height}" </dev/null >/dev/null 2>&1 &
 tries=0
-until xwininfo -root -children 2>/dev/null | grep -q '"Default - Wine desktop"'; do
+until timeout 10 xwininfo -root -children 2>/dev/null | grep -q '"Default - Wine desktop"'; do
     tries=$((tries + 1))
     if [ "$tries" -gt 300 ]; then
         echo "gui-session.sh: Wine's desktop did not come up" >&2

@@ -13,7 +13,9 @@
 namespace morvex {
 namespace {
 
-// The resource script's numbers for the controls only the window itself addresses.
+// The resource script's numbers for the window's template and the one control only the window
+// itself addresses. The Qt program's ui/ResourceIds.h has them too, but it cannot stand beside
+// <windows.h>, whose IDOK macro it names.
 constexpr int IDD_MAIN = 102;
 constexpr int IDC_LOGO = 1010;
 

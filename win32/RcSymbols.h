@@ -1,6 +1,6 @@
 // The resource script's names for its resources and controls. The C++ code has its own constants
-// for the same numbers (ui/ResourceIds.h, service/ControlIds.h, win32/ProgramResources.h); a test
-// reads this file and the script and checks both against them.
+// for the same numbers (window/ControlIds.h, service/ControlIds.h, ui/ResourceIds.h,
+// win32/ProgramResources.h); a test reads this file and the script and checks both against them.
 #pragma once
 
 #define IDC_STATIC (-1)

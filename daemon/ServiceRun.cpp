@@ -82,7 +82,7 @@ int RunService(Settings settings, const std::string& path, DaemonLog& log) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     JournalReport report(log);
     ConfiguredFields fields(settings, log);
-    UpdateController controller(fields, fields, report, WorkerWait::kUntilDue);
+    UpdateController controller(fields, fields, report);
 
     log.Write(LOG_INFO, StartedText(settings));
     report.ExpectFirstRound();

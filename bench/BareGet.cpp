@@ -13,7 +13,9 @@ std::size_t Keep(char* data, std::size_t size, std::size_t count, void* reply) {
 } // namespace
 
 BareGet::BareGet(const std::string& address, std::uint16_t port)
-    : m_url("http://" + address + ":" + std::to_string(port) + UpdatePath(kToken, kHostname)) {}
+    : m_url("http://" + address + ":" + std::to_string(port) + UpdatePath(kToken, kHostname)) {
+    UseCurlGlobal();
+}
 
 bool BareGet::Once() const {
     const CurlEasyHandle handle = MakeCurlEasyHandle();

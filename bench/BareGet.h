@@ -15,14 +15,13 @@ inline constexpr const char* kHostname = "home.example";
 // a callback that keeps the body, and no signals, as libcurl advises for a program with threads
 // (without it libcurl saves and restores the SIGPIPE handler around each step, some twenty system
 // calls a request). What the program's requests are compared with. libcurl's global state is set
-// up once for the object's life, so the bare GET does not pay for it each time.
+// up once for the process, as the program's is.
 class BareGet {
 public:
     BareGet(const std::string& address, std::uint16_t port);
     bool Once() const;
 
 private:
-    CurlGlobalScope m_global;
     std::string m_url;
 };
 

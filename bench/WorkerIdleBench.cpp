@@ -1,7 +1,7 @@
 // What the update worker thread alone costs while it waits between updates (the service asks
 // every 30 s): its wake-ups and CPU time per minute, read from /proc over a stretch, and in the
-// same stretch those of a thread that only sleeps 500 ms at a time, the floor the worker's
-// schedule allows. Several stretches; prints table rows of the medians.
+// same stretch those of a thread that only sleeps 500 ms at a time (what a worker that looked at
+// its stop flag twice a second would cost). Several stretches; prints table rows of the medians.
 #include "ProcessCost.h"
 #include "TableOutput.h"
 #include "TableRows.h"

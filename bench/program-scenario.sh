@@ -118,8 +118,8 @@ for _ in $(seq "$launches"); do
     echo "$shown_ms" >>"$work/shown-auto-start"
     wait_until 20 updated || { note "no update after the launch"; exit 1; }
     echo $(($(first_update_at) - launched)) >>"$work/first-update"
-    # The worker waits in slices of 500 ms and sees Stop at the end of one: click at a random
-    # point of a slice, as a user does, once the first update is well past.
+    # Click at a random moment, as a user does, once the first update is well past: the worker
+    # sleeps towards its next update and Stop wakes it.
     sleep "2.$(printf %03d $(($(od -An -N2 -tu2 /dev/urandom) % 500)))"
     click_stop
     note "auto-start: shown $shown_ms ms, first update $(tail -n 1 "$work/first-update") ms," \

@@ -1,13 +1,11 @@
 #include "daemon/DaemonLog.h"
 
 #include "daemon/OneLine.h"
+#include "daemon/SystemdCalls.h"
 
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <syslog.h>
-// The journal's fields are the entry's own, without the source file and line that sent it.
-#define SD_JOURNAL_SUPPRESS_LOCATION
-#include <systemd/sd-journal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -48,7 +46,7 @@ void DaemonLog::Write(int priority, std::string_view message, const std::vector<
         for (std::string& text : texts) {
             parts.push_back({text.data(), text.size()});
         }
-        if (sd_journal_sendv(parts.data(), static_cast<int>(parts.size())) >= 0) {
+        if (SendToJournal(parts.data(), static_cast<int>(parts.size())) >= 0) {
             return;
         }
     }

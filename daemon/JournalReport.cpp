@@ -1,9 +1,9 @@
 #include "daemon/JournalReport.h"
 
 #include "daemon/OneLine.h"
+#include "daemon/SystemdCalls.h"
 
 #include <syslog.h>
-#include <systemd/sd-daemon.h>
 
 #include <algorithm>
 
@@ -56,10 +56,10 @@ void JournalReport::Status(const StatusReport& status) {
     m_log.Write(status.result == CallResult::kDone ? LOG_INFO : LOG_WARNING, line, fields);
 
     const std::string notice = "STATUS=" + line;
-    sd_notify(0, notice.c_str());
+    NotifyServiceManager(notice.c_str());
     if (m_readyPending && status.call == ServiceCall::kAddressUpdate) {
         m_readyPending = false;
-        sd_notify(0, "READY=1");
+        NotifyServiceManager("READY=1");
     }
 }
 

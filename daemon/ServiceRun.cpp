@@ -1,12 +1,12 @@
 #include "daemon/ServiceRun.h"
 
 #include "daemon/JournalReport.h"
+#include "daemon/SystemdCalls.h"
 #include "worker/StartStopView.h"
 #include "worker/UpdateController.h"
 
 #include <signal.h>
 #include <syslog.h>
-#include <systemd/sd-daemon.h>
 
 #include <cerrno>
 #include <chrono>
@@ -82,7 +82,7 @@ int RunService(Settings settings, const std::string& path, DaemonLog& log) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     JournalReport report(log);
     ConfiguredFields fields(settings, log);
-    UpdateController controller(fields, fields, report, WorkerWait::kUntilDue);
+    UpdateController controller(fields, fields, report);
 
     log.Write(LOG_INFO, StartedText(settings));
     report.ExpectFirstRound();
@@ -100,7 +100,7 @@ int RunService(Settings settings, const std::string& path, DaemonLog& log) {
         }
         try {
             Settings reread = ReadSettings(path, std::getenv("CREDENTIALS_DIRECTORY"));
-            sd_notify(0, "RELOADING=1");
+            NotifyServiceManager("RELOADING=1");
             controller.OnBnClickedStop();
             settings = std::move(reread);
             log.Write(LOG_INFO, "configuration read again; " + StartedText(settings));
@@ -120,7 +120,7 @@ int RunService(Settings settings, const std::string& path, DaemonLog& log) {
         }
     }
 
-    sd_notify(0, "STOPPING=1");
+    NotifyServiceManager("STOPPING=1");
     log.Write(LOG_INFO, "stopping");
     controller.OnBnClickedStop();
     if (controller.GaveUpOnWorker()) {

@@ -18,8 +18,9 @@ struct AttemptEnd {
     std::string error{};    // when not: the text the user sees
 };
 
-// What the transfers of one request share: libcurl's global state on Linux, a WinHTTP session on
-// Windows. Made per request under the request lock, so never used by two threads at once.
+// What the transfers of one request share: a WinHTTP session on Windows; on Linux nothing more
+// than libcurl's global state, which is set up once for the process. Made per request under the
+// request lock, so never used by two threads at once.
 class HttpSession {
 public:
     HttpSession();

@@ -12,9 +12,8 @@ UpdateController::UpdateController(StartStopView& view, StartSettings& settings,
       m_clock(clock), m_client(m_report) {}
 
 UpdateController::UpdateController(StartStopView& view, StartSettings& settings,
-                                   OutcomeReport& report, WorkerWait wait, WorkerClock& clock)
-    : m_view(view), m_settings(settings), m_report(report), m_wait(wait), m_clock(clock),
-      m_client(report) {}
+                                   OutcomeReport& report, WorkerClock& clock)
+    : m_view(view), m_settings(settings), m_report(report), m_clock(clock), m_client(report) {}
 
 void UpdateController::OnBnClickedStart() {
     std::string token;
@@ -36,8 +35,8 @@ void UpdateController::OnBnClickedStart() {
     // The handle of an earlier worker is replaced; one still running would be stopped and cut off.
     m_worker.reset();
     try {
-        m_worker = std::make_unique<UpdateWorker>(token, hostname, m_report, m_pollInterval, m_wait,
-                                                  m_clock);
+        m_worker =
+            std::make_unique<UpdateWorker>(token, hostname, m_report, m_pollInterval, m_clock);
     } catch (const std::system_error&) {
         // No thread: nothing to report; a later Stop finds no worker.
     }

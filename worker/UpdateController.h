@@ -27,9 +27,9 @@ public:
     // `clock` is the workers' (see WorkerClock).
     UpdateController(StartStopView& view, StartSettings& settings, DisplayHandOver& display,
                      WorkerClock& clock = SteadyWorkerClock());
-    // For a front end without a window: the outcomes as plain values, and the worker's wait.
+    // For a front end without a window: the outcomes as plain values.
     UpdateController(StartStopView& view, StartSettings& settings, OutcomeReport& report,
-                     WorkerWait wait, WorkerClock& clock = SteadyWorkerClock());
+                     WorkerClock& clock = SteadyWorkerClock());
     UpdateController(const UpdateController&) = delete;
     UpdateController& operator=(const UpdateController&) = delete;
 
@@ -57,7 +57,6 @@ private:
     StartSettings& m_settings;
     std::optional<DisplayReport> m_display; // when the outcomes go to the window
     OutcomeReport& m_report;
-    WorkerWait m_wait = WorkerWait::kSlices;
     WorkerClock& m_clock;
     ServiceClient m_client;
     std::atomic<int> m_pollInterval{kInitialPollInterval};

@@ -5,6 +5,7 @@
 #include "service/ServiceClient.h"
 #include "worker/WorkerChannel.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -14,7 +15,6 @@ namespace morvex {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kLongestSleep = std::chrono::milliseconds(500);
 // However short an interval the service asks for, updates start at least this far apart: with an
 // interval of zero and the service down, each round would otherwise fail at once and the next
 // would follow without a pause, hammering both hosts.
@@ -44,10 +44,10 @@ struct UpdateWorker::Shared {
 };
 
 UpdateWorker::UpdateWorker(std::string token, std::string hostname, OutcomeReport& report,
-                           std::atomic<int>& pollInterval, WorkerWait wait, WorkerClock& clock)
+                           std::atomic<int>& pollInterval, WorkerClock& clock)
     : m_shared(std::make_shared<Shared>(report, pollInterval)),
       m_thread(&UpdateWorker::UpdateThreadProc, m_shared, std::move(token), std::move(hostname),
-               pollInterval.load(), wait, std::ref(clock)) {}
+               pollInterval.load(), std::ref(clock)) {}
 
 UpdateWorker::~UpdateWorker() {
     if (!m_thread.joinable()) {
@@ -81,13 +81,12 @@ bool UpdateWorker::Stop(std::chrono::milliseconds limit) {
 
 void UpdateWorker::GiveUp() {
     m_shared->channel.Revoke();
-    // The thread holds its own share of the state; it ends after its request and its last slice.
+    // The thread holds its own share of the state; it ends after its request.
     m_thread.detach();
 }
 
 void UpdateWorker::UpdateThreadProc(std::shared_ptr<Shared> shared, std::string token,
-                                    std::string hostname, int pollInterval, WorkerWait wait,
-                                    WorkerClock& clock) {
+                                    std::string hostname, int pollInterval, WorkerClock& clock) {
     NameThisThread(kThreadName);
     // A worker told to stop while it waited for another's request starts no request of its own.
     ServiceClient client(shared->channel, {}, &shared->stop);
@@ -105,15 +104,8 @@ void UpdateWorker::UpdateThreadProc(std::shared_ptr<Shared> shared, std::string 
                           std::chrono::nanoseconds(std::int64_t{pollInterval} * 1'000'000'000),
                           kShortestInterval);
         }
-        if (wait == WorkerWait::kUntilDue) {
-            std::unique_lock lock(shared->mutex);
-            clock.WaitUntil(lock, shared->wake, nextDue, [&] { return shared->stop.load(); });
-            continue;
-        }
-        const auto slice = std::min<Clock::duration>(nextDue - now, kLongestSleep);
-        if (slice > Clock::duration::zero()) {
-            clock.SleepUntil(clock.Now() + slice);
-        }
+        std::unique_lock lock(shared->mutex);
+        clock.WaitUntil(lock, shared->wake, nextDue, [&] { return shared->stop.load(); });
     }
     DebugPrint("thread exit ...");
 

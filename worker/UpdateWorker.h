@@ -11,23 +11,15 @@
 
 namespace morvex {
 
-// How the worker waits between updates.
-enum class WorkerWait {
-    // In slices of at most 500 ms, looking at the stop flag after each: the desktop program.
-    kSlices,
-    // Until the next update is due or Stop wakes it, one wake-up per update: the daemon.
-    kUntilDue,
-};
-
 // One update worker: a thread that queries the account once, then asks the service for an address
-// update at once and again every poll interval, until it is stopped. The handle owns the thread;
+// update at once and again every poll interval, until it is stopped. Between updates it sleeps
+// until the next one is due or Stop wakes it: one wake-up per update. The handle owns the thread;
 // a worker it gives up on is cut off from the window and left to end by itself.
 class UpdateWorker {
 public:
     // Starts the thread. Throws std::system_error when no thread can be made.
     UpdateWorker(std::string token, std::string hostname, OutcomeReport& report,
-                 std::atomic<int>& pollInterval, WorkerWait wait = WorkerWait::kSlices,
-                 WorkerClock& clock = SteadyWorkerClock());
+                 std::atomic<int>& pollInterval, WorkerClock& clock = SteadyWorkerClock());
     // A worker still running is told to stop, cut off and left to end by itself.
     ~UpdateWorker();
     UpdateWorker(const UpdateWorker&) = delete;
@@ -44,8 +36,7 @@ public:
 private:
     struct Shared;
     static void UpdateThreadProc(std::shared_ptr<Shared> shared, std::string token,
-                                 std::string hostname, int pollInterval, WorkerWait wait,
-                                 WorkerClock& clock);
+                                 std::string hostname, int pollInterval, WorkerClock& clock);
     void GiveUp();
 
     std::shared_ptr<Shared> m_shared;

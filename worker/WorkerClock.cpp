@@ -1,15 +1,11 @@
 #include "worker/WorkerClock.h"
 
-#include <thread>
-
 namespace morvex {
 namespace {
 
 class SteadyClock final : public WorkerClock {
 public:
     TimePoint Now() override { return std::chrono::steady_clock::now(); }
-
-    void SleepUntil(TimePoint until) override { std::this_thread::sleep_until(until); }
 
     void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
                    TimePoint until, const std::function<bool()>& stopped) override {

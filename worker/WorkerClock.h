@@ -16,15 +16,14 @@ public:
     virtual ~WorkerClock() = default;
 
     virtual TimePoint Now() = 0;
-    // The desktop worker's slice: sleeps until `until`.
-    virtual void SleepUntil(TimePoint until) = 0;
-    // The daemon worker's wait: until `until`, or until `wake` is notified with `stopped` true.
+    // The worker's wait between updates: until `until`, or until `wake` is notified with `stopped`
+    // true.
     // `lock` holds the mutex that guards `stopped`. It may come back early; the caller looks again.
     virtual void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
                            TimePoint until, const std::function<bool()>& stopped) = 0;
 };
 
-// The steady clock, a real sleep and a real wait on the condition variable.
+// The steady clock and a real wait on the condition variable.
 WorkerClock& SteadyWorkerClock();
 
 } // namespace morvex

@@ -6,14 +6,9 @@
 
 namespace morvex {
 
-// libcurl's global state, set up for the life of one request and torn down after it.
-class CurlGlobalScope {
-public:
-    CurlGlobalScope() { curl_global_init(CURL_GLOBAL_ALL); }
-    ~CurlGlobalScope() { curl_global_cleanup(); }
-    CurlGlobalScope(const CurlGlobalScope&) = delete;
-    CurlGlobalScope& operator=(const CurlGlobalScope&) = delete;
-};
+// Sets up libcurl's global state on the first call and keeps it for the life of the process; later
+// calls cost nothing. Call before any other libcurl function.
+void UseCurlGlobal();
 
 struct CurlEasyCleanup {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }

@@ -36,11 +36,12 @@ const char* FailureText(CURLcode result) {
 
 } // namespace
 
-struct HttpSession::State {
-    CurlGlobalScope curlGlobal;
-};
+// Nothing of its own on Linux: libcurl's global state is the process's.
+struct HttpSession::State {};
 
-HttpSession::HttpSession() : m_state(std::make_unique<State>()) {}
+HttpSession::HttpSession() {
+    UseCurlGlobal();
+}
 
 HttpSession::~HttpSession() = default;
 

@@ -1,7 +1,5 @@
 #include "SteppedClock.h"
 
-#include <thread>
-
 namespace morvex::testing {
 namespace {
 
@@ -52,12 +50,6 @@ std::vector<std::pair<SteppedClock::Span, SteppedClock::Span>> SteppedClock::Wai
 SteppedClock::TimePoint SteppedClock::Now() {
     const std::lock_guard guard(m_mutex);
     return m_now;
-}
-
-void SteppedClock::SleepUntil(TimePoint until) {
-    if (!Advance(until)) {
-        std::this_thread::sleep_for(kStalledPause);
-    }
 }
 
 void SteppedClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,

@@ -36,7 +36,6 @@ public:
     std::vector<std::pair<Span, Span>> Waits() const;
 
     TimePoint Now() override;
-    void SleepUntil(TimePoint until) override;
     void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
                    TimePoint until, const std::function<bool()>& stopped) override;
 

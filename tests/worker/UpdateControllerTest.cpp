@@ -108,10 +108,9 @@ TEST_F(UpdateControllerTest, QueryFirstThenUpdateAtOnceThenAtTheServicesInterval
     ASSERT_EQ(requests.size(), 5U);
     EXPECT_FALSE(IsUpdate(requests[0])) << requests[0].path;
     EXPECT_EQ(m_clock.CountTimes(), (Times{0ms, 1000ms, 2000ms, 3000ms}));
-    // The desktop worker waits in slices of half a second, so that a Stop is seen soon.
-    for (const auto& [from, until] : m_clock.Waits()) {
-        EXPECT_EQ(until - from, 500ms) << from.count();
-    }
+    // The window's worker sleeps until its next update is due, as the daemon's does.
+    EXPECT_EQ(m_clock.Waits(), (std::vector<std::pair<SteppedClock::Span, SteppedClock::Span>>{
+                                   {0ms, 1000ms}, {1000ms, 2000ms}, {2000ms, 3000ms}}));
     const auto updates = Updates();
     EXPECT_EQ(m_stepped.PollInterval(), 1);
     EXPECT_EQ(m_window.m_running, (std::vector<bool>{true, false}));
@@ -297,7 +296,7 @@ TEST_F(UpdateControllerTest, HourlyQueryRunsOnTheCallingThread) {
 // Stop wakes it at once instead of at the next update 30 s later.
 TEST_F(UpdateControllerTest, WaitingUntilDueKeepsTheSchedule) {
     DisplayReport report(m_display);
-    UpdateController controller(m_window, m_window, report, WorkerWait::kUntilDue, m_clock);
+    UpdateController controller(m_window, m_window, report, m_clock);
     RunFor(controller, 3500ms);
     EXPECT_EQ(m_clock.CountTimes(), (Times{0ms, 1000ms, 2000ms, 3000ms}));
     EXPECT_EQ(m_clock.Waits(), (std::vector<std::pair<SteppedClock::Span, SteppedClock::Span>>{
@@ -307,7 +306,7 @@ TEST_F(UpdateControllerTest, WaitingUntilDueKeepsTheSchedule) {
 
 TEST_F(UpdateControllerTest, WaitingUntilDueStopWakesTheWorker) {
     DisplayReport report(m_display);
-    UpdateController controller(m_window, m_window, report, WorkerWait::kUntilDue);
+    UpdateController controller(m_window, m_window, report);
     m_window.m_tokenField = kSlowToken;
     controller.OnBnClickedStart();
     ASSERT_TRUE(WaitForUpdates(1));
@@ -320,6 +319,32 @@ TEST_F(UpdateControllerTest, WaitingUntilDueStopWakesTheWorker) {
     const auto lines = WorkerLines(m_sink);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
               (std::vector<std::string>{"thread exit ...", "thread exit ok"}));
+}
+
+// However long the interval the service asks for, both front ends' workers sleep through it in one
+// wait, and Stop wakes them there: a Stop that waited for the next update would give up after its
+// five seconds instead.
+TEST_F(UpdateControllerTest, StopEndsAWorkerWaitingOutALongInterval) {
+    DisplayReport report(m_display);
+    UpdateController daemonLike(m_window, m_window, report);
+    for (UpdateController* controller : {&m_controller, &daemonLike}) {
+        m_service.ClearRequests();
+        // The account query takes the first answer, the first update the second.
+        m_service.InjectFault({.kind = FaultKind::Verbatim, .body = R"({"code":0,"desc":"ok"})"});
+        m_service.InjectFault(
+            {.kind = FaultKind::Verbatim, .body = R"({"code":0,"desc":"ok","timeval":3600})"});
+        controller->OnBnClickedStart();
+        ASSERT_TRUE(WaitUntil([&] { return controller->PollInterval() == 3600; }));
+        std::this_thread::sleep_for(300ms);
+        const auto before = Clock::now();
+        controller->OnBnClickedStop();
+        EXPECT_LT(Clock::now() - before, 10s) << "the worker slept on towards its next update";
+        EXPECT_FALSE(controller->GaveUpOnWorker());
+        EXPECT_EQ(Updates().size(), 1U);
+        const auto lines = WorkerLines(m_sink);
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+                  (std::vector<std::string>{"thread exit ...", "thread exit ok"}));
+    }
 }
 
 } // namespace

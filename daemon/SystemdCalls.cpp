@@ -1,0 +1,53 @@
+#include "daemon/SystemdCalls.h"
+
+// The journal's fields are the entry's own, without the source file and line that sent it.
+#define SD_JOURNAL_SUPPRESS_LOCATION
+#include <dlfcn.h>
+#include <systemd/sd-daemon.h>
+#include <systemd/sd-journal.h>
+
+#include <cerrno>
+
+namespace morvex::daemon {
+namespace {
+
+class Systemd {
+public:
+    Systemd() : m_library(dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL)) {
+        if (m_library != nullptr) {
+            m_notify = reinterpret_cast<decltype(&sd_notify)>(dlsym(m_library, "sd_notify"));
+            m_sendv =
+                reinterpret_cast<decltype(&sd_journal_sendv)>(dlsym(m_library, "sd_journal_sendv"));
+        }
+    }
+    // The library stays loaded until the process ends: another thread may be inside a call.
+    Systemd(const Systemd&) = delete;
+    Systemd& operator=(const Systemd&) = delete;
+
+    int Notify(const char* state) const { return m_notify ? m_notify(0, state) : -ENOSYS; }
+    int Send(const iovec* fields, int count) const {
+        return m_sendv ? m_sendv(fields, count) : -ENOSYS;
+    }
+
+private:
+    void* m_library;
+    decltype(&sd_notify) m_notify = nullptr;
+    decltype(&sd_journal_sendv) m_sendv = nullptr;
+};
+
+const Systemd& Library() {
+    static const Systemd systemd;
+    return systemd;
+}
+
+} // namespace
+
+int NotifyServiceManager(const char* state) {
+    return Library().Notify(state);
+}
+
+int SendToJournal(const iovec* fields, int count) {
+    return Library().Send(fields, count);
+}
+
+} // namespace morvex::daemon

@@ -2,7 +2,7 @@
 #include "markup/XmlReader.h"
 
 #include "markup/MarkupCharacters.h"
-#include "markup/windows/ComReference.h"
+#include "common/windows/ComReference.h"
 #include "markup/windows/XmlTextCheck.h"
 
 #include <shlwapi.h>

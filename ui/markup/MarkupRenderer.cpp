@@ -1,5 +1,7 @@
 #include "ui/markup/MarkupRenderer.h"
 
+#include "markup/MarkupLayout.h"
+
 #include <QList>
 #include <QPainter>
 #include <QTextLayout>
@@ -11,33 +13,7 @@
 namespace morvex {
 namespace {
 
-using Kind = MarkupElement::Kind;
-using Alignment = MarkupElement::Alignment;
 using Wrapping = MarkupElement::Wrapping;
-
-qreal Offset(Alignment alignment, qreal room) {
-    switch (alignment) {
-    case Alignment::Center:
-        return room / 2;
-    case Alignment::End:
-        return room;
-    case Alignment::Stretch:
-    case Alignment::Start:
-        break;
-    }
-    return 0;
-}
-
-// Where an element of `desired` size goes in `slot`. Whole pixels keep text sharp.
-QRectF Aligned(const QRectF& slot, const QSizeF& desired, Alignment horizontal,
-               Alignment vertical) {
-    const qreal width =
-        horizontal == Alignment::Stretch ? slot.width() : std::min(desired.width(), slot.width());
-    const qreal height =
-        vertical == Alignment::Stretch ? slot.height() : std::min(desired.height(), slot.height());
-    return {std::round(slot.left() + Offset(horizontal, slot.width() - width)),
-            std::round(slot.top() + Offset(vertical, slot.height() - height)), width, height};
-}
 
 QTextOption::WrapMode WrapModeFor(Wrapping wrapping) {
     switch (wrapping) {
@@ -53,8 +29,8 @@ QTextOption::WrapMode WrapModeFor(Wrapping wrapping) {
 }
 
 // The shared document's plain values as Qt's, here where they are drawn.
-QMarginsF Margins(const MarkupThickness& thickness) {
-    return {thickness.left, thickness.top, thickness.right, thickness.bottom};
+QRectF Rect(const MarkupRect& rect) {
+    return {rect.left, rect.top, rect.width, rect.height};
 }
 
 QColor Color(const MarkupColor& color) {
@@ -70,110 +46,62 @@ QFont::Weight Weight(MarkupFontWeight weight) {
     return static_cast<QFont::Weight>(static_cast<int>(weight));
 }
 
-QRectF Shrunk(const QRectF& rect, const QMarginsF& margins) {
-    const QRectF inner = rect.marginsRemoved(margins);
-    return {inner.topLeft(),
-            QSizeF(std::max<qreal>(0, inner.width()), std::max<qreal>(0, inner.height()))};
-}
-
 } // namespace
 
 MarkupRenderer::MarkupRenderer(QFont font, QColor foreground)
     : m_font(std::move(font)), m_foreground(foreground) {}
 
+// The renderer's drawing on one painter, for the shared layout.
+class MarkupRenderer::Canvas final : public MarkupCanvas {
+public:
+    Canvas(const MarkupRenderer& renderer, QPainter& painter)
+        : m_renderer(renderer), m_painter(painter) {}
+
+    MarkupSize MeasureText(const MarkupElement& textBlock, double width) override {
+        QTextLayout layout;
+        const QSizeF size = m_renderer.LayOutText(layout, textBlock, width);
+        return {size.width(), size.height()};
+    }
+    void BeginClip(const MarkupRect& clip) override {
+        m_painter.save();
+        m_painter.setClipRect(Rect(clip), Qt::IntersectClip);
+    }
+    void EndClip() override { m_painter.restore(); }
+    void DrawBorder(const MarkupElement& border, const MarkupRect& outer,
+                    const MarkupRect& inner) override {
+        if (border.borderBrush) {
+            const QColor color = Color(*border.borderBrush);
+            m_painter.fillRect(QRectF(outer.left, outer.top, outer.width, inner.top - outer.top),
+                               color);
+            m_painter.fillRect(
+                QRectF(outer.left, inner.Bottom(), outer.width, outer.Bottom() - inner.Bottom()),
+                color);
+            m_painter.fillRect(QRectF(outer.left, inner.top, inner.left - outer.left, inner.height),
+                               color);
+            m_painter.fillRect(
+                QRectF(inner.Right(), inner.top, outer.Right() - inner.Right(), inner.height),
+                color);
+        }
+        if (border.background) {
+            m_painter.fillRect(Rect(inner), Color(*border.background));
+        }
+    }
+    void DrawTextBlock(const MarkupElement& textBlock, const MarkupRect& content) override {
+        QTextLayout layout;
+        m_renderer.LayOutText(layout, textBlock, content.width);
+        m_painter.setPen(m_renderer.ForegroundFor(textBlock.style));
+        layout.draw(&m_painter, QPointF(content.left, content.top));
+    }
+
+private:
+    const MarkupRenderer& m_renderer;
+    QPainter& m_painter;
+};
+
 void MarkupRenderer::Paint(QPainter& painter, const MarkupElement& root, const QRectF& area) const {
-    Draw(painter, root, area);
-}
-
-QSizeF MarkupRenderer::Measure(const MarkupElement& element, qreal availableWidth) const {
-    switch (element.kind) {
-    case Kind::Border: {
-        const QMarginsF edges = Margins(element.borderThickness) + Margins(element.padding);
-        const qreal inner = std::max<qreal>(0, availableWidth - edges.left() - edges.right());
-        const QSizeF child =
-            element.children.empty() ? QSizeF(0, 0) : Measure(element.children.front(), inner);
-        return child.grownBy(edges);
-    }
-    case Kind::StackPanel: {
-        QSizeF size(0, 0);
-        for (const MarkupElement& child : element.children) {
-            const QSizeF childSize = Measure(child, availableWidth);
-            size.setWidth(std::max(size.width(), childSize.width()));
-            size.setHeight(size.height() + childSize.height());
-        }
-        return size;
-    }
-    case Kind::TextBlock: {
-        const QMarginsF padding = Margins(element.padding);
-        QTextLayout layout;
-        const qreal width = std::max<qreal>(0, availableWidth - padding.left() - padding.right());
-        return LayOutText(layout, element, width).grownBy(padding);
-    }
-    case Kind::Run:
-        break;
-    }
-    return {0, 0};
-}
-
-void MarkupRenderer::Draw(QPainter& painter, const MarkupElement& element,
-                          const QRectF& slot) const {
-    QRectF rect = slot;
-    if (element.kind == Kind::StackPanel) {
-        rect = Aligned(slot, Measure(element, slot.width()), element.horizontalAlignment,
-                       element.verticalAlignment);
-    }
-    if (rect.isEmpty()) {
-        return;
-    }
-    painter.save();
-    painter.setClipRect(rect, Qt::IntersectClip);
-    switch (element.kind) {
-    case Kind::Border:
-        DrawBorder(painter, element, rect);
-        break;
-    case Kind::StackPanel: {
-        qreal top = rect.top();
-        for (const MarkupElement& child : element.children) {
-            const qreal height = Measure(child, rect.width()).height();
-            Draw(painter, child, QRectF(rect.left(), top, rect.width(), height));
-            top += height;
-        }
-        break;
-    }
-    case Kind::TextBlock: {
-        const QRectF content = Shrunk(rect, Margins(element.padding));
-        QTextLayout layout;
-        LayOutText(layout, element, content.width());
-        painter.setPen(ForegroundFor(element.style));
-        layout.draw(&painter, content.topLeft());
-        break;
-    }
-    case Kind::Run:
-        break;
-    }
-    painter.restore();
-}
-
-void MarkupRenderer::DrawBorder(QPainter& painter, const MarkupElement& border,
-                                const QRectF& rect) const {
-    const MarkupThickness& edge = border.borderThickness;
-    const QRectF inner = Shrunk(rect, Margins(edge));
-    if (border.borderBrush) {
-        const QColor color = Color(*border.borderBrush);
-        const qreal middle = std::max<qreal>(0, rect.height() - edge.top - edge.bottom);
-        painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), edge.top), color);
-        painter.fillRect(
-            QRectF(rect.left(), rect.bottom() - edge.bottom, rect.width(), edge.bottom), color);
-        painter.fillRect(QRectF(rect.left(), rect.top() + edge.top, edge.left, middle), color);
-        painter.fillRect(
-            QRectF(rect.right() - edge.right, rect.top() + edge.top, edge.right, middle), color);
-    }
-    if (border.background) {
-        painter.fillRect(inner, Color(*border.background));
-    }
-    if (!border.children.empty()) {
-        Draw(painter, border.children.front(), Shrunk(inner, Margins(border.padding)));
-    }
+    Canvas canvas(*this, painter);
+    // Qt scales what it draws to the screen itself: the markup's lengths are its pixels.
+    MarkupLayout(canvas, 1).Paint(root, {area.left(), area.top(), area.width(), area.height()});
 }
 
 QSizeF MarkupRenderer::LayOutText(QTextLayout& layout, const MarkupElement& textBlock,

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -15,17 +16,23 @@ namespace {
 using nlohmann::json;
 
 // Where tests/windows/standin-start.sh wrote the listeners of the stand-in it started, one
-// "address:port" a line: 127.0.0.1 first, then 127.0.0.2.
+// "address:port" a line: 127.0.0.1 first, then 127.0.0.2. The Windows program's desktop suite
+// names its own stand-in's (tests/windows/gui-session.sh).
+std::string ListenersPath() {
+    const char* named = std::getenv("MORVEX_STANDIN_LISTENERS");
+    return named != nullptr && *named != '\0' ? named : MORVEX_STANDIN_LISTENERS;
+}
+
 ServiceHostList ReadListeners() {
-    std::ifstream file(MORVEX_STANDIN_LISTENERS);
+    std::ifstream file(ListenersPath());
     ServiceHostList hosts;
     for (ServiceHost& host : hosts) {
         std::string line;
         const auto colon = std::getline(file, line) ? line.find(':') : std::string::npos;
         if (colon == std::string::npos) {
-            throw std::runtime_error(
-                "no stand-in process is running (" MORVEX_STANDIN_LISTENERS
-                "): run the tests through ctest, whose fixture StandIn starts it");
+            throw std::runtime_error("no stand-in process is running (" + ListenersPath() +
+                                     "): run the tests through ctest, whose fixture StandIn "
+                                     "starts it");
         }
         host = {line.substr(0, colon),
                 static_cast<std::uint16_t>(std::stoi(line.substr(colon + 1)))};

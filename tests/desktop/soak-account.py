@@ -112,6 +112,48 @@ def status_second(line):
     return int(time.mktime(time.strptime(line[:19], "%Y-%m-%d %H:%M:%S")))
 
 
+def read_late(shown):
+    """Per announced line: whether the next one shows the same text, so that this one was read
+    after a later change had replaced it."""
+    return [k + 1 < len(shown) and shown[k][1] == shown[k + 1][1] for k in range(len(shown))]
+
+
+def align_status_lines(rounds, lines):
+    """Gives the rounds their status lines in order: each round shows the next line (its own, or a
+    later text read late), or shares the line before it (same text, same second). Several rounds
+    in a row can fit more than one way, such as two quick successes in the same second, so the
+    whole sequence is aligned at once, with as few rounds left without a line as can be. Returns
+    those rounds, the lines no round took, and how many rounds shared a line."""
+    late = read_late([(0, line) for line in lines])
+    unplaced = len(rounds) + 1
+    # best[i][j]: the fewest rounds without a line once rounds[:i] have taken lines[:j].
+    best = [[unplaced] * (len(lines) + 1) for _ in range(len(rounds) + 1)]
+    step = [[None] * (len(lines) + 1) for _ in range(len(rounds) + 1)]
+    best[0][0] = 0
+    for i, r in enumerate(rounds):
+        for j in range(len(lines) + 1):
+            if best[i][j] == unplaced:
+                continue
+            moves = [("missed", j, 1)]
+            if j > 0 and r.showed(lines[j - 1]):
+                moves.append(("shared", j, 0))
+            if j < len(lines) and (late[j] or r.showed(lines[j])):
+                moves.append(("took", j + 1, 0))
+            for how, to, cost in moves:
+                if best[i][j] + cost < best[i + 1][to]:
+                    best[i + 1][to] = best[i][j] + cost
+                    step[i + 1][to] = (how, j)
+    # The end that leaves the fewest rounds and lines unexplained.
+    end = min(range(len(lines) + 1), key=lambda j: best[len(rounds)][j] + len(lines) - j)
+    missed, shared = [], 0
+    j = end
+    for i in range(len(rounds), 0, -1):
+        how, j = step[i][j]
+        missed += [i - 1] if how == "missed" else []
+        shared += how == "shared"
+    return sorted(missed), lines[end:], shared
+
+
 def main():
     requests_path, channel_path, announced_path, pid, final_status, stopped_at = sys.argv[1:7]
     stopped_at = float(stopped_at)
@@ -163,20 +205,9 @@ def main():
     # line was read after a later one had replaced it shows that later text twice in a row; a
     # round that ended with the same text in the same second as the one before left no change.
     shown = announced["status"]
-    stale = [k + 1 < len(shown) and shown[k][1] == shown[k + 1][1] for k in range(len(shown))]
-    j = merged = 0
-    previous = None
-    missed = []
-    for i, r in enumerate(rounds):
-        if j < len(shown) and (stale[j] or r.showed(shown[j][1])):
-            previous = shown[j][1]
-            j += 1
-        elif previous is not None and r.showed(previous):
-            merged += 1
-        else:
-            missed.append(i)
-    check("every round's outcome is on the status line, in order", not missed and j == len(shown),
-          f"rounds without it {missed[:5]}, lines left over {[line for _, line in shown[j:j + 3]]}")
+    missed, leftover, merged = align_status_lines(rounds, [line for _, line in shown])
+    check("every round's outcome is on the status line, in order", not missed and not leftover,
+          f"rounds without it {missed[:5]}, lines left over {leftover[:3]}")
     check("the status line ends with the last round's outcome",
           bool(rounds) and final_status[21:] == rounds[-1].text, final_status)
     # The address box: set by each successful round that brings another address than the one it
@@ -205,7 +236,7 @@ def main():
     print(f"update requests {len(updates)} ({faulted} with a fault), rounds {len(rounds)} "
           f"({failovers} asked both hosts, {both_failed} failed on both), "
           f"status changes {len(shown)} ({merged} rounds shared the line of the one before, "
-          f"{sum(stale)} read late), "
+          f"{sum(read_late(shown))} read late), "
           f"successful rounds {sum(r.text == faults.SUCCEEDED for r in rounds)}, "
           f"address changes {len(brought)}")
     print("outcomes: " + "; ".join(f"{text} ×{count}" for text, count in

@@ -92,6 +92,10 @@ INT_PTR CselvarinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_trayIcon && m_trayIcon->OnMessage(message, wParam, lParam)) {
         return TRUE;
     }
+    if (m_endRequest.Matches(message, wParam)) {
+        m_window.OnTrayExit();
+        return TRUE;
+    }
     switch (message) {
     case WindowCallQueue::kMessage:
         m_calls.RunPosted();

@@ -3,6 +3,7 @@
 #include "win32/ButtonImage.h"
 #include "win32/CTransparentStatic.h"
 #include "win32/DisplayBridge.h"
+#include "win32/EndRequest.h"
 #include "win32/GdiObjects.h"
 #include "win32/MarkupStatic.h"
 #include "win32/TrayIcon.h"
@@ -84,6 +85,7 @@ private:
     MarkupStatic m_stcLevel;
     MarkupStatic m_stcExpiry;
     std::vector<UINT_PTR> m_timers;
+    EndRequest m_endRequest;
     WindowCallQueue m_calls;
     DisplayBridge m_display;
     MainWindow m_window; // last: it may use every piece above from its first call

@@ -1,0 +1,522 @@
+// The Windows installer as a person meets it: morvex-<version>-setup.exe installed silently into
+// the suite's fresh Wine prefix, the installed morvex.exe started from the Start menu's shortcut
+// and updating against the stand-in, the next version installed over the running copy, removal
+// with and without the user's settings, and the installer's and uninstaller's pages in English
+// and Chinese as screenshots. Everything is the prefix's real registry, files and DPAPI.
+#include "LinuxSide.h"
+#include "ProgramWindow.h"
+#include "RegistryTestSupport.h"
+#include "StandIn.h"
+#include "WaitUntil.h"
+#include "app/SettingsStore.h"
+#include "common/windows/ComReference.h"
+#include "common/windows/UniqueHandle.h"
+#include "common/windows/WideText.h"
+#include "service/ControlIds.h"
+#include "win32/ProgramResources.h"
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <windows.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace morvex::testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::wstring kUninstallKey =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\morvex";
+const std::wstring kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const std::wstring kOwnersKey = L"Software\\Local AppWizard-Generated Applications";
+const std::wstring kProfileKey = kOwnersKey + L"\\morvex";
+const std::wstring kSettingsKey = kProfileKey + L"\\morvex";
+const std::string kMainTitle = "morvex v2.0";
+// The stand-in's account that asks for an update every second.
+const std::string kToken = "fast-token";
+const std::string kHost = "home.example.net";
+
+fs::path InstallFolder() {
+    wchar_t* folder = nullptr;
+    SHGetKnownFolderPath(FOLDERID_ProgramFiles, 0, nullptr, &folder);
+    const fs::path path = fs::path(folder) / L"morvex";
+    CoTaskMemFree(folder);
+    return path;
+}
+
+fs::path Shortcut() {
+    wchar_t* folder = nullptr;
+    SHGetKnownFolderPath(FOLDERID_CommonPrograms, 0, nullptr, &folder);
+    const fs::path path = fs::path(folder) / L"morvex.lnk";
+    CoTaskMemFree(folder);
+    return path;
+}
+
+std::string InstalledProgram() {
+    return WideToUtf8((InstallFolder() / L"morvex.exe").wstring());
+}
+
+// Starts `commandLine` as Windows' Run dialog or the Apps page would, with `environment`
+// (NAME=value) added to this process's own; the process's handle.
+UniqueHandle Start(std::wstring commandLine, const std::vector<std::wstring>& environment = {}) {
+    std::vector<wchar_t> block;
+    if (!environment.empty()) {
+        const wchar_t* own = GetEnvironmentStringsW();
+        for (const wchar_t* entry = own; *entry != L'\0'; entry += wcslen(entry) + 1) {
+            block.insert(block.end(), entry, entry + wcslen(entry) + 1);
+        }
+        FreeEnvironmentStringsW(const_cast<wchar_t*>(own));
+        for (const std::wstring& entry : environment) {
+            block.insert(block.end(), entry.begin(), entry.end());
+            block.push_back(L'\0');
+        }
+        block.push_back(L'\0');
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                        CREATE_UNICODE_ENVIRONMENT, block.empty() ? nullptr : block.data(), nullptr,
+                        &startup, &started)) {
+        ADD_FAILURE() << "cannot start " << WideToUtf8(commandLine) << ": " << GetLastError();
+        return {};
+    }
+    CloseHandle(started.hThread);
+    return UniqueHandle(started.hProcess);
+}
+
+// The exit code once the process has ended, waiting at most `limit`.
+std::optional<DWORD> ExitCode(const UniqueHandle& process,
+                              std::chrono::milliseconds limit = std::chrono::minutes(1)) {
+    DWORD code = 0;
+    if (!process ||
+        WaitForSingleObject(process.get(), static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(process.get(), &code)) {
+        return std::nullopt;
+    }
+    return code;
+}
+
+std::wstring Quoted(const std::string& path) {
+    return L"\"" + Utf8ToWide(path) + L"\"";
+}
+
+// Runs an installer silently and waits for it.
+std::optional<DWORD> InstallSilently(const char* setup) {
+    return ExitCode(Start(Quoted(fs::absolute(setup).string()) + L" /S"));
+}
+
+std::string Text(HKEY root, const std::wstring& key, const wchar_t* name) {
+    return ReadStoredValue(root, key, name).Text();
+}
+
+// The uninstaller as the Apps page starts it, from the uninstall entry, with `arguments`. It
+// copies itself away and returns at once: the removal is done when the entry and the folder have
+// gone.
+bool UninstallSilently(const std::wstring& arguments) {
+    const std::string command = Text(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString");
+    EXPECT_FALSE(command.empty()) << "no uninstall entry";
+    if (command.empty() || !ExitCode(Start(Utf8ToWide(command) + L" /S " + arguments))) {
+        return false;
+    }
+    return WaitUntil(
+        [] {
+            return !KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey) && !fs::exists(InstallFolder());
+        },
+        std::chrono::minutes(1));
+}
+
+// The file a shortcut starts.
+std::string ShortcutTarget(const fs::path& shortcut) {
+    IShellLinkW* linkPointer = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&linkPointer)))) {
+        return {};
+    }
+    const ComReference<IShellLinkW> link(linkPointer);
+    IPersistFile* filePointer = nullptr;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&filePointer)))) {
+        return {};
+    }
+    const ComReference<IPersistFile> file(filePointer);
+    wchar_t target[MAX_PATH] = L"";
+    if (FAILED(file->Load(shortcut.c_str(), STGM_READ)) ||
+        FAILED(link->GetPath(target, MAX_PATH, nullptr, 0))) {
+        return {};
+    }
+    return WideToUtf8(target);
+}
+
+// The file version of a program, as "major,minor" from its version resource.
+std::string FileVersion(const fs::path& program) {
+    DWORD ignored = 0;
+    std::vector<BYTE> data(GetFileVersionInfoSizeW(program.c_str(), &ignored));
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT size = 0;
+    if (data.empty() ||
+        !GetFileVersionInfoW(program.c_str(), 0, static_cast<DWORD>(data.size()), data.data()) ||
+        !VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &size)) {
+        return {};
+    }
+    return std::to_string(HIWORD(info->dwFileVersionMS)) + "," +
+           std::to_string(LOWORD(info->dwFileVersionMS));
+}
+
+// The main window of a running morvex, whichever process shows it, and that process.
+struct RunningCopy {
+    ProgramWindow window;
+    UniqueHandle process;
+    std::string executable;
+};
+
+RunningCopy FindRunningCopy() {
+    RunningCopy copy;
+    HWND found = FindWindowW(L"#32770", Utf8ToWide(kMainTitle).c_str());
+    if (found == nullptr) {
+        return copy;
+    }
+    DWORD id = 0;
+    GetWindowThreadProcessId(found, &id);
+    copy.process.reset(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    wchar_t name[MAX_PATH] = L"";
+    DWORD length = MAX_PATH;
+    if (copy.process && QueryFullProcessImageNameW(copy.process.get(), 0, name, &length)) {
+        copy.executable = WideToUtf8(std::wstring(name, length));
+    }
+    copy.window = ProgramWindow(found);
+    return copy;
+}
+
+// What `reg export` writes of a key, as text, kept in the artifacts for a person to read.
+std::string ExportKey(const std::string& key, const std::string& name) {
+    const fs::path file = ArtifactsPath() / (name + ".reg");
+    fs::remove(file);
+    const std::wstring command = L"C:\\windows\\system32\\reg.exe export \"" + Utf8ToWide(key) +
+                                 L"\" " + Quoted(WideToUtf8(file.wstring())) + L" /y";
+    if (ExitCode(Start(command)) != 0u) {
+        return {};
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::wstring wide(bytes.size() / 2, L'\0');
+    std::memcpy(wide.data(), bytes.data(), wide.size() * 2);
+    return WideToUtf8(wide);
+}
+
+class InstallerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        EndRunningCopy();
+        if (KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey)) {
+            ASSERT_TRUE(UninstallSilently(L"/REMOVESETTINGS"));
+        }
+        DeleteKeyTree(HKEY_CURRENT_USER, kProfileKey);
+        m_service->Start();
+    }
+    void TearDown() override {
+        EndRunningCopy();
+        m_service->Stop();
+        CoUninitialize();
+    }
+
+    static void EndRunningCopy() {
+        if (RunningCopy copy = FindRunningCopy(); copy.window) {
+            copy.window.Command(ID_TRAY_EXIT);
+            ExitCode(copy.process, 30s);
+        }
+    }
+
+    static void StoreSettings() {
+        SettingsStore settings("morvex");
+        std::string error;
+        ASSERT_TRUE(settings.WriteToken(kToken, error)) << error;
+        ASSERT_TRUE(settings.WriteHostname(kHost, error)) << error;
+    }
+    static std::pair<std::string, std::string> StoredSettings() {
+        SettingsStore settings("morvex");
+        std::string token;
+        std::string hostname;
+        std::string error;
+        EXPECT_TRUE(settings.ReadToken(token, error)) << error;
+        EXPECT_TRUE(settings.ReadHostname(hostname, error)) << error;
+        return {token, hostname};
+    }
+
+    std::size_t Updates() const {
+        std::size_t updates = 0;
+        for (const standin::RequestRecord& record : m_service->Requests()) {
+            updates += record.path.rfind("/api/dyndns/v2/update", 0) == 0 ? 1 : 0;
+        }
+        return updates;
+    }
+    // Waits until the stand-in has had another update and `window` says it went well.
+    bool WaitForAnUpdate(const ProgramWindow& window) const {
+        const std::size_t before = Updates();
+        return WaitUntil([&] {
+            const std::string status = window.Text(IDC_STATUS);
+            return Updates() > before && status.size() > 12 &&
+                   status.compare(status.size() - 12, 12, "同步成功") == 0;
+        });
+    }
+
+    std::unique_ptr<StandIn> m_service = MakeStandIn();
+};
+
+// A silent install puts the program, its licence and its uninstaller under Program Files, the
+// shortcut in the Start menu of every user, the uninstall entry and the machine-wide Run value;
+// the program started from the shortcut's target updates against the service and leaves the Run
+// value as the installer wrote it.
+TEST_F(InstallerTest, SilentInstallThenTheProgramFromItsShortcut) {
+    ASSERT_EQ(InstallSilently(MORVEX_SETUP), 0u);
+
+    for (const wchar_t* file : {L"morvex.exe", L"copyright.txt", L"uninstall.exe"}) {
+        EXPECT_TRUE(fs::is_regular_file(InstallFolder() / file)) << WideToUtf8(file);
+    }
+    EXPECT_EQ(ShortcutTarget(Shortcut()), InstalledProgram());
+
+    const std::string folder = WideToUtf8(InstallFolder().wstring());
+    const std::string uninstaller = "\"" + folder + "\\uninstall.exe\"";
+    const struct {
+        const wchar_t* name;
+        std::string text;
+    } entries[] = {
+        {L"DisplayName", "morvex"},
+        {L"DisplayVersion", MORVEX_VERSION},
+        {L"Publisher", "The morvex developers"},
+        {L"DisplayIcon", "\"" + InstalledProgram() + "\",0"},
+        {L"InstallLocation", folder},
+        {L"UninstallString", uninstaller},
+        {L"QuietUninstallString", uninstaller + " /S"},
+    };
+    for (const auto& entry : entries) {
+        EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kUninstallKey, entry.name), entry.text)
+            << WideToUtf8(entry.name);
+    }
+    for (const wchar_t* name : {L"NoModify", L"NoRepair"}) {
+        const StoredValue value = ReadStoredValue(HKEY_LOCAL_MACHINE, kUninstallKey, name);
+        ASSERT_EQ(value.type, static_cast<DWORD>(REG_DWORD)) << WideToUtf8(name);
+        EXPECT_EQ(*reinterpret_cast<const DWORD*>(value.data.data()), 1u) << WideToUtf8(name);
+    }
+    const StoredValue size = ReadStoredValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"EstimatedSize");
+    ASSERT_EQ(size.type, static_cast<DWORD>(REG_DWORD));
+    const DWORD kilobytes = *reinterpret_cast<const DWORD*>(size.data.data());
+    EXPECT_GE(kilobytes, fs::file_size(InstallFolder() / L"morvex.exe") / 1024);
+    EXPECT_LT(kilobytes, 64u * 1024u);
+    const std::string exported = ExportKey("HKLM\\" + WideToUtf8(kUninstallKey), "uninstall-entry");
+    EXPECT_NE(exported.find("\"DisplayName\"=\"morvex\""), std::string::npos) << exported;
+
+    const std::string runValue = "\"" + InstalledProgram() + "\"";
+    EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kRunKey, L"morvex"), runValue);
+    const std::string exportedRun = ExportKey("HKLM\\" + WideToUtf8(kRunKey), "run-values");
+    EXPECT_NE(
+        exportedRun.find("\"morvex\"=\"\\\"C:\\\\Program Files\\\\morvex\\\\morvex.exe\\\"\""),
+        std::string::npos)
+        << exportedRun;
+
+    StoreSettings();
+    const UniqueHandle program = Start(Quoted(ShortcutTarget(Shortcut())));
+    RunningCopy copy;
+    ASSERT_TRUE(WaitUntil([&] { return (copy = FindRunningCopy()).window.Visible(); }));
+    EXPECT_EQ(copy.executable, InstalledProgram());
+    EXPECT_TRUE(WaitForAnUpdate(copy.window)) << copy.window.Text(IDC_STATUS);
+    Screenshot("installed-program");
+    EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kRunKey, L"morvex"), runValue)
+        << "the program writes the same value as the installer";
+    copy.window.Command(ID_TRAY_EXIT);
+    EXPECT_EQ(ExitCode(program), 1u);
+}
+
+// The next version installed over a running copy: the copy is asked to end and does (exit code
+// 1), the new files are in place, the settings and token are kept, and the program runs again
+// from the new files and goes on updating.
+TEST_F(InstallerTest, UpgradeOverARunningCopy) {
+    ASSERT_EQ(InstallSilently(MORVEX_SETUP), 0u);
+    StoreSettings();
+    const auto settings = StoredSettings();
+    const UniqueHandle old = Start(Quoted(InstalledProgram()));
+    RunningCopy before;
+    ASSERT_TRUE(WaitUntil([&] { return (before = FindRunningCopy()).window.Visible(); }));
+    ASSERT_TRUE(WaitForAnUpdate(before.window));
+    const std::string oldVersion = FileVersion(InstalledProgram());
+
+    ASSERT_EQ(InstallSilently(MORVEX_NEXT_SETUP), 0u);
+    EXPECT_EQ(ExitCode(old, 0ms), 1u) << "the running copy ended before the files were replaced";
+    EXPECT_NE(FileVersion(InstalledProgram()), oldVersion);
+    EXPECT_EQ(FileVersion(InstalledProgram()), std::string(MORVEX_NEXT_FILE_VERSION));
+    EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion"), MORVEX_NEXT_VERSION);
+    EXPECT_EQ(StoredSettings(), settings);
+
+    RunningCopy after;
+    ASSERT_TRUE(WaitUntil([&] { return (after = FindRunningCopy()).window.Visible(); }))
+        << "the copy was not started again";
+    EXPECT_EQ(after.executable, InstalledProgram());
+    EXPECT_NE(GetProcessId(after.process.get()), GetProcessId(old.get()));
+    EXPECT_TRUE(WaitForAnUpdate(after.window)) << after.window.Text(IDC_STATUS);
+    EXPECT_EQ(StoredSettings(), settings);
+}
+
+// Removal, silent as the uninstall entry's QuietUninstallString runs it, with a copy running:
+// the copy ends, and the files, the shortcut, the uninstall entry and the Run values that start
+// this copy go; a user's Run value naming another copy stays. The settings and token stay unless
+// /REMOVESETTINGS asks, which takes the profile's keys with them.
+TEST_F(InstallerTest, RemovalKeepsTheSettingsUnlessAsked) {
+    const fs::path otherCopy = L"C:\\Tools\\morvex\\morvex.exe";
+    const struct {
+        const char* name;
+        const wchar_t* arguments;
+        bool userRunValueIsThisCopy;
+        bool settingsKept;
+    } cases[] = {
+        {"kept", L"", true, true},
+        {"removed", L"/REMOVESETTINGS", false, false},
+    };
+    for (const auto& removal : cases) {
+        SCOPED_TRACE(removal.name);
+        ASSERT_EQ(InstallSilently(MORVEX_SETUP), 0u);
+        StoreSettings();
+        const std::string userRunValue = removal.userRunValueIsThisCopy
+                                             ? "\"" + InstalledProgram() + "\""
+                                             : "\"" + WideToUtf8(otherCopy.wstring()) + "\"";
+        const UniqueHandle program = Start(Quoted(InstalledProgram()));
+        RunningCopy copy;
+        ASSERT_TRUE(WaitUntil([&] { return (copy = FindRunningCopy()).window.Visible(); }));
+        // After the program's start, which settles the user's value itself.
+        SetStoredText(HKEY_CURRENT_USER, kRunKey, L"morvex", userRunValue);
+
+        ASSERT_TRUE(UninstallSilently(removal.arguments)) << "not removed within a minute";
+        EXPECT_EQ(ExitCode(program, 0ms), 1u);
+        EXPECT_FALSE(fs::exists(Shortcut()));
+        EXPECT_FALSE(ReadStoredValue(HKEY_LOCAL_MACHINE, kRunKey, L"morvex").found);
+        EXPECT_EQ(ReadStoredValue(HKEY_CURRENT_USER, kRunKey, L"morvex").found,
+                  !removal.userRunValueIsThisCopy);
+        EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, kSettingsKey), removal.settingsKept);
+        EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, kProfileKey), removal.settingsKept);
+        if (removal.settingsKept) {
+            EXPECT_EQ(StoredSettings(), std::make_pair(kToken, kHost));
+        }
+        DeleteStoredValue(HKEY_CURRENT_USER, kRunKey, L"morvex");
+        DeleteKeyTree(HKEY_CURRENT_USER, kProfileKey);
+    }
+}
+
+// A top-level window of the desktop, not the program's, whose caption holds `text`.
+ProgramWindow WizardWindow(const std::string& text) {
+    struct Search {
+        std::wstring text;
+        HWND found;
+    } search{Utf8ToWide(text), nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& search = *reinterpret_cast<Search*>(data);
+            wchar_t caption[256] = L"";
+            GetWindowTextW(window, caption, 256);
+            if (IsWindowVisible(window) && std::wstring(caption).find(search.text) == 0) {
+                search.found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return ProgramWindow(search.found);
+}
+
+// The Linux path of a Windows one, as Wine maps it.
+std::string UnixPath(const fs::path& path) {
+    using UnixFileName = char*(CDECL*)(const wchar_t*);
+    // Through void (*)(), the type GCC lets stand for any function.
+    const auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = unixFileName != nullptr ? unixFileName(path.c_str()) : nullptr;
+    if (name == nullptr) {
+        return {};
+    }
+    const std::string text = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return text;
+}
+
+// Starts a Windows program of this prefix in the language of the Linux locale `locale`, as a
+// Windows system set to that language: Wine takes a process's language from the Linux locale it
+// starts in, which only a start from the Linux side sets. Returns at once.
+void StartInLocale(const fs::path& program, const std::string& locale) {
+    // The prefix holds drive C: as drive_c, named through dosdevices/c:.
+    std::string prefix = UnixPath(L"C:\\");
+    for (const char* drive : {"/dosdevices/", "/drive_c"}) {
+        if (const std::size_t at = prefix.find(drive); at != std::string::npos) {
+            prefix.resize(at);
+        }
+    }
+    const std::string command = "LOCPATH='" + std::string(MORVEX_LOCALES) + "' LC_ALL=" + locale +
+                                " WINEPREFIX='" + prefix + "' wine '" + UnixPath(program) +
+                                "' </dev/null >/dev/null 2>&1 &";
+    std::wstring line = Utf8ToWide("/bin/sh -c \"" + command + "\"");
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &started))
+        << GetLastError();
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+}
+
+// What a person sees: the installer's welcome and licence pages and the uninstaller's page with
+// its choice, in English and in Chinese as the system's language chooses them.
+TEST_F(InstallerTest, PagesInEnglishAndChinese) {
+    const struct {
+        const char* name;
+        std::string locale;
+        std::string setupTitle;
+        std::string uninstallTitle;
+        std::string nextButton;
+    } languages[] = {
+        {"en", "C.UTF-8", "morvex Setup", "morvex Uninstall", "&Next >"},
+        {"zh", "zh_CN.UTF-8", "morvex 安装", "morvex 卸载", "下一步(&N) >"},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.name);
+        StartInLocale(fs::absolute(MORVEX_SETUP), language.locale);
+        ProgramWindow wizard;
+        ASSERT_TRUE(WaitUntil(
+            [&] { return static_cast<bool>(wizard = WizardWindow(language.setupTitle)); }));
+        ASSERT_TRUE(WaitUntil([&] { return wizard.Text(IDOK) == language.nextButton; }))
+            << wizard.Text(IDOK);
+        std::this_thread::sleep_for(500ms);
+        Screenshot(std::string("setup-welcome-") + language.name);
+        wizard.Click(IDOK);
+        ASSERT_TRUE(WaitUntil([&] { return wizard.Text(IDOK) != language.nextButton; }));
+        std::this_thread::sleep_for(500ms);
+        Screenshot(std::string("setup-licence-") + language.name);
+        wizard.Click(IDCANCEL);
+        EXPECT_TRUE(WaitUntil([&] { return !wizard; })) << "the installer did not end on Cancel";
+    }
+
+    ASSERT_EQ(InstallSilently(MORVEX_SETUP), 0u);
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.name);
+        StartInLocale(InstallFolder() / L"uninstall.exe", language.locale);
+        ProgramWindow wizard;
+        ASSERT_TRUE(WaitUntil(
+            [&] { return static_cast<bool>(wizard = WizardWindow(language.uninstallTitle)); }));
+        std::this_thread::sleep_for(1s);
+        Screenshot(std::string("uninstall-choices-") + language.name);
+        wizard.Click(IDCANCEL);
+        EXPECT_TRUE(WaitUntil([&] { return !wizard; }));
+    }
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey)) << "Cancel removed something";
+}
+
+} // namespace
+} // namespace morvex::testing

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The Windows program's rows of the benchmarks' table, measured under Wine:
-#   bench/windows-bench.sh STANDIN [INSTALLER]
+#   bench/windows-bench.sh STANDIN
 # - the instructions of one address update of the core built for Windows (WinHTTP under Wine,
 #   against the Linux stand-in STANDIN on loopback), counted by callgrind around each update
 #   alone (bench/windows/UpdateRoundsMain.cpp), median of 25: Wine's own code on the way is
 #   counted, its server (another process) is not;
-# - the size of morvex.exe as shipped (stripped) and, when given, of the installer INSTALLER.
+# - the size of morvex.exe as shipped (stripped) and of its installer.
 # Builds what it runs (preset windows, folder build/windows-bench). Notes go to standard error,
 # the rows to standard output.
 set -euo pipefail
@@ -25,14 +25,13 @@ if [ "${1:-}" = --count ]; then
     exit 0
 fi
 
-standin=$(realpath "${1:?usage: bench/windows-bench.sh STANDIN [INSTALLER]}")
-installer=${2:-}
+standin=$(realpath "${1:?usage: bench/windows-bench.sh STANDIN}")
 build=build/windows-bench
 rounds=25
 
 {
     cmake --preset windows -B "$build" -DMORVEX_BUILD_BENCHMARKS=ON -DMORVEX_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$build" -j2 --target update_rounds morvex
+    cmake --build "$build" -j2 --target update_rounds morvex morvex_installer
 } >&2
 
 state=$(mktemp -d)
@@ -64,8 +63,5 @@ done | awk '$1 > 0' | sort -n | awk -v wine="$wine_version" -v rounds="$rounds" 
 stripped=$state/morvex.exe
 x86_64-w64-mingw32-strip -o "$stripped" "$build/win32/morvex.exe"
 echo "| morvex.exe, stripped as shipped (KiB) | morvex.exe | $(($(stat -c %s "$stripped") / 1024)) | | |"
-if [ -n "$installer" ]; then
-    echo "| installer (KiB) | $(basename "$installer") | $(($(stat -c %s "$installer") / 1024)) | | |"
-else
-    echo "| installer (KiB) | skipped: no installer given (scripts/package --windows makes one) | | | |"
-fi
+installer=$(find "$build/packaging/windows" -name 'morvex-*-setup.exe' | head -n 1)
+echo "| installer (KiB) | $(basename "$installer") | $(($(stat -c %s "$installer") / 1024)) | | |"

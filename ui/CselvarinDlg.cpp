@@ -3,6 +3,7 @@
 #include "app/ProcessEnd.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CTransparentStatic.h"
+#include "ui/DesktopNotification.h"
 #include "ui/DialogControls.h"
 #include "ui/DisplayBridge.h"
 #include "ui/LogoAccessible.h"
@@ -253,6 +254,16 @@ bool CselvarinDlg::CreateTrayIcon(std::string_view tooltip) {
 
 void CselvarinDlg::ShowBalloon(std::string_view text, std::string_view title) {
     m_trayIcon->ShowBalloon(FromUtf8(text), FromUtf8(title));
+}
+
+void CselvarinDlg::ShowNotification(std::string_view text, std::string_view title) {
+    // Qt draws a balloon beside an XEmbed icon. A StatusNotifierItem host has no balloons, and a
+    // desktop with no notification area no icon: there the desktop's notification daemon tells.
+    if (m_trayIcon != nullptr && m_trayIcon->DrawsBalloons()) {
+        m_trayIcon->ShowBalloon(FromUtf8(text), FromUtf8(title));
+    } else {
+        ShowDesktopNotification(*this, FromUtf8(title), FromUtf8(text));
+    }
 }
 
 void CselvarinDlg::RemoveTrayIcon() {

@@ -59,6 +59,10 @@ void TrayIcon::ShowBalloon(const QString& text, const QString& title) {
     }
 }
 
+bool TrayIcon::DrawsBalloons() const {
+    return !m_clickActivates && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 void TrayIcon::Remove() {
     m_icon->hide();
 }

@@ -29,6 +29,9 @@ public:
     bool Create(const QString& tooltip);
     // A balloon with the information icon; does nothing without a notification area.
     void ShowBalloon(const QString& text, const QString& title);
+    // Whether a balloon shows beside the icon now: Qt draws one in an XEmbed tray, while a
+    // StatusNotifierItem host passes it on to the desktop's notification daemon.
+    bool DrawsBalloons() const;
     // Takes the icon down.
     void Remove();
     // Whether a notification area is there now to hide the window into.

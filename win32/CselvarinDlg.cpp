@@ -307,6 +307,11 @@ void CselvarinDlg::ShowBalloon(std::string_view text, std::string_view title) {
     }
 }
 
+void CselvarinDlg::ShowNotification(std::string_view text, std::string_view title) {
+    // The notification area shows its balloons itself, wherever the taskbar is.
+    ShowBalloon(text, title);
+}
+
 void CselvarinDlg::RemoveTrayIcon() {
     if (m_trayIcon) {
         m_trayIcon->Remove();

@@ -48,6 +48,7 @@ public:
     bool OpenWebPage(std::string_view address) override;
     bool CreateTrayIcon(std::string_view tooltip) override;
     void ShowBalloon(std::string_view text, std::string_view title) override;
+    void ShowNotification(std::string_view text, std::string_view title) override;
     void RemoveTrayIcon() override;
     bool HasNotificationArea() const override;
     void HideWindow() override;

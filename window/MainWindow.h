@@ -69,7 +69,9 @@ public:
     // still enable and disable the buttons, which a toolkit whose window has gone by then ignores.
     void OnWindowEnded();
 
-    // A change the worker or a query asked for (see DisplayHandOver), on its control.
+    // A change the worker or a query asked for (see DisplayHandOver), on its control. When the
+    // public IP box comes to show an address other than the one it showed before (not the first
+    // one after the start), the user is told of the change once.
     void ApplyChange(const DisplayChange& change);
 
     bool InTray() const { return m_bInTray; }
@@ -87,6 +89,8 @@ private:
     // Takes the fields' texts into m_token and m_hostname, or shows those in the fields.
     void UpdateData(bool saveAndValidate);
     void WarnUser(const std::string& text);
+    // The public IP box now shows `address`: tells the user when it replaced another one.
+    void NoticeAddress(std::string address);
 
     // StartStopView
     void ReadFields(std::string& token, std::string& hostname) override;
@@ -104,6 +108,7 @@ private:
     std::string m_token;
     std::string m_hostname;
     const char* m_pszBalloonTitle = nullptr;
+    std::string m_shownAddress; // what the public IP box shows, as it shows it; empty before any
 
     CommandGate m_gate;             // holds commands back while the settings store waits
     bool m_hourlyQueryHeld = false; // an hourly query waits behind the gate

@@ -12,7 +12,9 @@
 #include "WaitUntil.h"
 #include "app/ApplicationName.h"
 #include "app/SettingsStore.h"
+#include "service/DisplayReport.h"
 #include "service/MarkupTexts.h"
+#include "service/ShownText.h"
 #include "window/ControlIds.h"
 
 #include <gmock/gmock.h>
@@ -166,6 +168,57 @@ TEST_F(MainWindowSetUp, TheWorkersOutcomesReachTheirControls) {
                             Markup(IDC_PUBLIC_IP, PublicIpMarkup("127.0.0.1")),
                             AllOf(StartsWith("text 1006 "), EndsWith("  同步成功"))));
     w.window.OnBnClickedStop();
+}
+
+// The public IP box's addresses, each as the service sent it and as the display mapping hands it
+// to the window (cut, cleaned, escaped into the box's markup): the user is told once per change,
+// with the addresses as the box shows them; never of the first one after the start, nor of the
+// same one again.
+TEST_F(MainWindowSetUp, AnAddressChangeIsToldOncePerChange) {
+    const std::string told = "notification morvex: 公网IP已变更: ";
+    const std::string longText(300, '9');
+    struct Case {
+        const char* name;
+        std::vector<std::string> addresses;
+        std::vector<std::string> notifications;
+    };
+    const Case cases[] = {
+        {"the first address", {"198.51.100.7"}, {}},
+        {"the same address again", {"198.51.100.7", "198.51.100.7", "198.51.100.7"}, {}},
+        {"a new address",
+         {"198.51.100.7", "203.0.113.9", "203.0.113.9"},
+         {told + "198.51.100.7 → 203.0.113.9"}},
+        {"there and back",
+         {"198.51.100.7", "2001:db8::1", "198.51.100.7"},
+         {told + "198.51.100.7 → 2001:db8::1", told + "2001:db8::1 → 198.51.100.7"}},
+        {"an empty box between two addresses",
+         {"198.51.100.7", "", "203.0.113.9"},
+         {told + "198.51.100.7 → 203.0.113.9"}},
+        {"markup characters shown as text",
+         {"198.51.100.7", "<b>&amp;'x\""},
+         {told + "198.51.100.7 → <b>&amp;'x\""}},
+        {"control characters cleaned as the box cleans them",
+         {"198.51.100.7", "203.0.113.9\x01\x1f"},
+         {told + "198.51.100.7 → 203.0.113.9??"}},
+        {"a long text cut as the box cuts it",
+         {"198.51.100.7", longText},
+         {told + "198.51.100.7 → " + std::string(kLongestShownText, '9') + "…"}},
+    };
+    for (const Case& c : cases) {
+        TestWindow w;
+        w.SetUp();
+        DisplayReport report(w.display);
+        std::vector<std::string> notifications;
+        for (const std::string& address : c.addresses) {
+            report.Address(ShownText("ip", address));
+            for (const std::string& event : w.surface.Take()) {
+                if (event.starts_with("notification ")) {
+                    notifications.push_back(event);
+                }
+            }
+        }
+        EXPECT_EQ(notifications, c.notifications) << c.name;
+    }
 }
 
 // Where the window goes for the tray's show command, the close box and the window menu, with and

@@ -60,6 +60,10 @@ void UpdateController::AutoStart(const std::string& token, const std::string& ho
     }
 }
 
+bool UpdateController::CatchUp(CatchUpReason reason) {
+    return m_worker && m_worker->CatchUp(reason);
+}
+
 void UpdateController::ShowUnknownAccount() {
     m_client.ShowServiceLevel(0);
     m_client.ShowExpiry("");

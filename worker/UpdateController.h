@@ -26,10 +26,10 @@ public:
     // (see UpdateWorker); the window runs the Stop steps itself before it goes.
     // `clock` is the workers' (see WorkerClock).
     UpdateController(StartStopView& view, StartSettings& settings, DisplayHandOver& display,
-                     WorkerClock& clock = SteadyWorkerClock());
+                     WorkerClock& clock = SystemWorkerClock());
     // For a front end without a window: the outcomes as plain values.
     UpdateController(StartStopView& view, StartSettings& settings, OutcomeReport& report,
-                     WorkerClock& clock = SteadyWorkerClock());
+                     WorkerClock& clock = SystemWorkerClock());
     UpdateController(const UpdateController&) = delete;
     UpdateController& operator=(const UpdateController&) = delete;
 
@@ -40,6 +40,10 @@ public:
     // At the end of the window's set-up: starts as if Start had been pressed when both stored
     // values have characters.
     void AutoStart(const std::string& token, const std::string& hostname);
+    // Asks the running worker for an early update (see UpdateSchedule); nothing while none runs.
+    // True when this asked for one that was not pending yet, so that a front end can say once why
+    // an update comes early.
+    bool CatchUp(CatchUpReason reason);
     // The hourly account query, on the window's thread.
     void OnHourlyTimer(const std::string& token, const std::string& hostname);
     // What the window shows before any account query: the free level and no expiry day.

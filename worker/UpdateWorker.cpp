@@ -3,28 +3,20 @@
 #include "common/DebugPrint.h"
 #include "common/ThreadName.h"
 #include "service/ServiceClient.h"
+#include "worker/UpdateSchedule.h"
 #include "worker/WorkerChannel.h"
 
-#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <utility>
 
 namespace morvex {
-namespace {
-
-using Clock = std::chrono::steady_clock;
-// However short an interval the service asks for, updates start at least this far apart: with an
-// interval of zero and the service down, each round would otherwise fail at once and the next
-// would follow without a pause, hammering both hosts.
-constexpr auto kShortestInterval = std::chrono::seconds(1);
-
-} // namespace
 
 // What the thread and its handle share; the thread keeps it alive after a handle gave up on it.
 struct UpdateWorker::Shared {
-    Shared(OutcomeReport& report, std::atomic<int>& pollInterval) : channel(report, pollInterval) {}
+    Shared(OutcomeReport& report, std::atomic<int>& pollInterval, WorkerClock::TimePoint start)
+        : channel(report, pollInterval), schedule(start) {}
 
     // Sets the stop flag and wakes a worker that waits for its next update.
     void RequestStop() {
@@ -41,11 +33,13 @@ struct UpdateWorker::Shared {
     std::condition_variable wake;
     std::condition_variable ended;
     bool finished = false;
+    UpdateSchedule schedule;
+    bool catchUpAsked = false; // wakes the wait, which then looks at the schedule again
 };
 
 UpdateWorker::UpdateWorker(std::string token, std::string hostname, OutcomeReport& report,
                            std::atomic<int>& pollInterval, WorkerClock& clock)
-    : m_shared(std::make_shared<Shared>(report, pollInterval)),
+    : m_shared(std::make_shared<Shared>(report, pollInterval, clock.Now())), m_clock(clock),
       m_thread(&UpdateWorker::UpdateThreadProc, m_shared, std::move(token), std::move(hostname),
                pollInterval.load(), std::ref(clock)) {}
 
@@ -79,6 +73,17 @@ bool UpdateWorker::Stop(std::chrono::milliseconds limit) {
     return true;
 }
 
+bool UpdateWorker::CatchUp(CatchUpReason reason) {
+    const std::lock_guard lock(m_shared->mutex);
+    if (m_shared->stop || m_shared->finished) {
+        return false;
+    }
+    const bool fresh = m_shared->schedule.CatchUp(reason, m_clock.Now());
+    m_shared->catchUpAsked = true;
+    m_shared->wake.notify_all();
+    return fresh;
+}
+
 void UpdateWorker::GiveUp() {
     m_shared->channel.Revoke();
     // The thread holds its own share of the state; it ends after its request.
@@ -92,24 +97,26 @@ void UpdateWorker::UpdateThreadProc(std::shared_ptr<Shared> shared, std::string 
     ServiceClient client(shared->channel, {}, &shared->stop);
 
     client.QueryAccount(token, hostname);
-    Clock::time_point nextDue = clock.Now();
+    std::unique_lock lock(shared->mutex);
     while (!shared->stop) {
-        const Clock::time_point now = clock.Now();
-        if (now >= nextDue) {
+        const WorkerClock::TimePoint now = clock.Now();
+        if (now >= shared->schedule.NextDue()) {
+            shared->schedule.Begin(now);
+            lock.unlock();
             DebugPrint("UpdateDynDNS ... ");
             client.UpdateDynDNS(token, hostname, pollInterval);
             shared->channel.PublishPollInterval(pollInterval);
-            nextDue =
-                now + std::max<Clock::duration>(
-                          std::chrono::nanoseconds(std::int64_t{pollInterval} * 1'000'000'000),
-                          kShortestInterval);
+            lock.lock();
+            shared->schedule.Done(pollInterval);
         }
-        std::unique_lock lock(shared->mutex);
-        clock.WaitUntil(lock, shared->wake, nextDue, [&] { return shared->stop.load(); });
+        shared->catchUpAsked = false;
+        clock.WaitUntil(lock, shared->wake, shared->schedule.NextDue(),
+                        [&] { return shared->stop.load() || shared->catchUpAsked; });
     }
+    lock.unlock();
     DebugPrint("thread exit ...");
 
-    const std::lock_guard lock(shared->mutex);
+    lock.lock();
     shared->finished = true;
     shared->ended.notify_all();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/OutcomeReport.h"
+#include "worker/CatchUpReason.h"
 #include "worker/WorkerClock.h"
 
 #include <atomic>
@@ -12,14 +13,15 @@
 namespace morvex {
 
 // One update worker: a thread that queries the account once, then asks the service for an address
-// update at once and again every poll interval, until it is stopped. Between updates it sleeps
-// until the next one is due or Stop wakes it: one wake-up per update. The handle owns the thread;
-// a worker it gives up on is cut off from the window and left to end by itself.
+// update at once and again every poll interval, until it is stopped; a catch-up brings the next
+// update forward (see UpdateSchedule). Between updates it sleeps until the next one is due or Stop
+// or a catch-up wakes it: one wake-up per update. The handle owns the thread; a worker it gives up
+// on is cut off from the window and left to end by itself.
 class UpdateWorker {
 public:
     // Starts the thread. Throws std::system_error when no thread can be made.
     UpdateWorker(std::string token, std::string hostname, OutcomeReport& report,
-                 std::atomic<int>& pollInterval, WorkerClock& clock = SteadyWorkerClock());
+                 std::atomic<int>& pollInterval, WorkerClock& clock = SystemWorkerClock());
     // A worker still running is told to stop, cut off and left to end by itself.
     ~UpdateWorker();
     UpdateWorker(const UpdateWorker&) = delete;
@@ -29,6 +31,9 @@ public:
     // worker is then cut off, and no control or member hears from it again. A worker already given
     // up on is not waited for again.
     bool Stop(std::chrono::milliseconds limit);
+    // Asks for an early update and wakes the waiting worker; any thread may call it. Nothing
+    // once the worker was told to stop. True when no catch-up of its kind was pending yet.
+    bool CatchUp(CatchUpReason reason);
 
     // The thread's name, so that it can be told apart in ps, top and /proc.
     static constexpr const char* kThreadName = "morvex-update";
@@ -40,6 +45,7 @@ private:
     void GiveUp();
 
     std::shared_ptr<Shared> m_shared;
+    WorkerClock& m_clock;
     std::thread m_thread;
 };
 

@@ -1,5 +1,7 @@
 #include "SteppedClock.h"
 
+#include <algorithm>
+
 namespace morvex::testing {
 namespace {
 
@@ -11,12 +13,21 @@ constexpr auto kStalledPause = std::chrono::milliseconds(5);
 void SteppedClock::RunFor(Span span) {
     const std::lock_guard guard(m_mutex);
     m_horizon = m_now + span;
-    m_stalled = false;
+    m_stalls = 0;
+}
+
+void SteppedClock::Jump(Span span) {
+    const std::lock_guard guard(m_mutex);
+    m_now += span;
+    m_horizon = std::max(m_horizon, m_now);
+    m_stalls = 0;
 }
 
 bool SteppedClock::Stalled() const {
     const std::lock_guard guard(m_mutex);
-    return m_stalled;
+    // The first stalled wait may have been reckoned from the time before the horizon moved; the
+    // second comes after the worker went round its loop once more.
+    return m_stalls >= 2;
 }
 
 void SteppedClock::Restart() {
@@ -64,14 +75,18 @@ void SteppedClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_
 
 bool SteppedClock::Advance(TimePoint until) {
     const std::lock_guard guard(m_mutex);
+    // What the worker did since its last wait, it did at the time it stands at.
+    const std::size_t count = m_count();
+    if (m_marks.empty() || m_marks.back().count != count) {
+        m_marks.push_back({m_now, count});
+    }
     if (until > m_horizon) {
-        if (!m_stalled) {
-            m_marks.push_back({m_now, m_count()});
-            m_stalled = true;
+        if (m_stalls == 0) {
+            m_now = std::max(m_now, m_horizon);
         }
+        ++m_stalls;
         return false;
     }
-    m_marks.push_back({m_now, m_count()});
     if (until > m_now) {
         m_waits.emplace_back(Since(m_now), Since(until));
         m_now = until;

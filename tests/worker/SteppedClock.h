@@ -12,9 +12,9 @@
 namespace morvex::testing {
 
 // A worker clock whose time moves only when the worker waits, and then at once, up to a horizon
-// the test sets. A wait beyond the horizon stalls: time stands still, and the wait comes back
-// after a short real pause so that the worker still sees a Stop. The schedule is thus exact and
-// costs no real time.
+// the test sets. A wait beyond the horizon stalls: time runs on to the horizon and stands still
+// there, and the wait comes back after a short real pause so that the worker still sees a Stop or
+// a catch-up. The schedule is thus exact and costs no real time.
 class SteppedClock final : public WorkerClock {
 public:
     using Span = std::chrono::milliseconds;
@@ -24,7 +24,10 @@ public:
 
     // Lets the time run on to `span` from now; waits up to there come back at once.
     void RunFor(Span span);
-    // True once a wait went beyond the horizon.
+    // Moves the time on by `span` at once, as a machine's sleep does under a waiting worker.
+    void Jump(Span span);
+    // True once the worker, having looked at the time again, still waits beyond the horizon: it
+    // has done all it had to do up to there.
     bool Stalled() const;
     // Starts a new record: times count from now, the count from its present value.
     void Restart();
@@ -54,7 +57,7 @@ private:
     TimePoint m_horizon{};
     TimePoint m_start{};
     std::size_t m_startCount = 0;
-    bool m_stalled = false;
+    int m_stalls = 0; // waits beyond the horizon since it last moved
     std::vector<Mark> m_marks;
     std::vector<std::pair<Span, Span>> m_waits;
 };

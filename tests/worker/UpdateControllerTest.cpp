@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <variant>
 
 namespace morvex::testing {
 namespace {
@@ -54,6 +55,16 @@ std::vector<std::string> WorkerLines(const RecordingDebugSink& sink) {
 
 using Times = std::vector<SteppedClock::Span>;
 
+// The machine sleeps this long under the waiting worker.
+struct Sleep {
+    SteppedClock::Span span;
+};
+// Something that happens to a running worker at a time of its clock.
+struct Happening {
+    SteppedClock::Span at;
+    std::variant<CatchUpReason, Sleep> what;
+};
+
 class UpdateControllerTest : public TwoHostFixture {
 protected:
     void SetUp() override {
@@ -84,6 +95,33 @@ protected:
         controller.OnBnClickedStart();
         ASSERT_TRUE(WaitUntil([&] { return m_clock.Stalled(); }));
         controller.OnBnClickedStop();
+    }
+
+    // Starts the stepped worker (interval 30 s), lets each of `events` happen at its time on the
+    // stepped clock, runs on to `end` and stops: the times of the updates made.
+    Times RunSchedule(const std::vector<Happening>& events, SteppedClock::Span end) {
+        m_window.m_tokenField = kSlowToken;
+        m_clock.Restart();
+        const auto start = m_clock.Now();
+        const auto runTo = [&](SteppedClock::Span at) {
+            m_clock.RunFor(at -
+                           std::chrono::duration_cast<SteppedClock::Span>(m_clock.Now() - start));
+            EXPECT_TRUE(WaitUntil([&] { return m_clock.Stalled(); }));
+        };
+        m_clock.RunFor(0ms);
+        m_stepped.OnBnClickedStart();
+        EXPECT_TRUE(WaitUntil([&] { return m_clock.Stalled(); }));
+        for (const auto& event : events) {
+            runTo(event.at);
+            if (const auto* reason = std::get_if<CatchUpReason>(&event.what)) {
+                m_stepped.CatchUp(*reason);
+            } else {
+                m_clock.Jump(std::get<Sleep>(event.what).span);
+            }
+        }
+        runTo(end);
+        m_stepped.OnBnClickedStop();
+        return m_clock.CountTimes();
     }
 
     RecordingDebugSink m_sink;
@@ -344,6 +382,119 @@ TEST_F(UpdateControllerTest, StopEndsAWorkerWaitingOutALongInterval) {
         const auto lines = WorkerLines(m_sink);
         EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
                   (std::vector<std::string>{"thread exit ...", "thread exit ok"}));
+    }
+}
+
+// With the service's interval at 30 s: when catch-ups and sleep bring the updates forward, and
+// what keeps them apart.
+TEST_F(UpdateControllerTest, CatchUpsAndSleepBringTheNextUpdateForwardWithinTheirSpacing) {
+    constexpr auto kRequest = CatchUpReason::kRequest;
+    constexpr auto kNetworkChange = CatchUpReason::kNetworkChange;
+    constexpr auto kResume = CatchUpReason::kResume;
+    struct Case {
+        const char* name;
+        std::vector<Happening> events;
+        SteppedClock::Span end;
+        Times updates;
+    };
+    const Case cases[] = {
+        {"a request makes the update now, and the interval counts from it",
+         {{12s, kRequest}},
+         50s,
+         {0s, 12s, 42s}},
+        {"a request right after an update waits out the shortest interval",
+         {{0s, kRequest}},
+         35s,
+         {0s, 1s, 31s}},
+        {"a network change gives the network time to settle",
+         {{12s, kNetworkChange}},
+         50s,
+         {0s, 15s, 45s}},
+        {"a resume gives the network time to settle", {{12s, kResume}}, 50s, {0s, 15s, 45s}},
+        {"a network change right after an update keeps the events' spacing",
+         {{2s, kNetworkChange}},
+         45s,
+         {0s, 10s, 40s}},
+        {"a burst of changes makes one update",
+         {{12s, kNetworkChange}, {13s, kNetworkChange}, {13s, kResume}, {14s, kNetworkChange}},
+         50s,
+         {0s, 15s, 45s}},
+        {"a change after a catch-up waits out the events' spacing",
+         {{12s, kNetworkChange}, {16s, kNetworkChange}},
+         60s,
+         {0s, 15s, 25s, 55s}},
+        {"a request is not held back by the events' spacing",
+         {{12s, kNetworkChange}, {17s, kRequest}},
+         50s,
+         {0s, 15s, 17s, 47s}},
+        {"a change still settling when the interval's update begins is owed after it",
+         {{28s, kNetworkChange}},
+         75s,
+         {0s, 30s, 40s, 70s}},
+        {"an update that fell due during sleep is made at wake-up",
+         {{20s, Sleep{100s}}},
+         160s,
+         {0s, 120s, 150s}},
+        {"a sleep that ends before the update is due changes nothing",
+         {{10s, Sleep{5s}}},
+         65s,
+         {0s, 30s, 60s}},
+        {"the resume after a sleep keeps the events' spacing from the update at wake-up",
+         {{20s, Sleep{100s}}, {120s, kResume}},
+         165s,
+         {0s, 120s, 130s, 160s}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunSchedule(c.events, c.end), c.updates) << c.name;
+    }
+}
+
+TEST_F(UpdateControllerTest, CatchUpWithNoWorkerRunningDoesNothing) {
+    const CatchUpReason reasons[] = {CatchUpReason::kRequest, CatchUpReason::kNetworkChange,
+                                     CatchUpReason::kResume};
+    for (const auto reason : reasons) {
+        EXPECT_FALSE(m_stepped.CatchUp(reason)) << "never started";
+    }
+    m_window.m_tokenField = kSlowToken;
+    RunFor(m_stepped, 0ms);
+    for (const auto reason : reasons) {
+        EXPECT_FALSE(m_stepped.CatchUp(reason)) << "stopped";
+    }
+    m_clock.RunFor(60s);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(Updates().size(), 1U);
+}
+
+// A second catch-up of a kind already pending asks for nothing new, so a front end says once why
+// an update comes early.
+TEST_F(UpdateControllerTest, CatchUpTellsWhetherItAskedForSomethingNew) {
+    m_window.m_tokenField = kSlowToken;
+    m_clock.RunFor(0ms);
+    m_stepped.OnBnClickedStart();
+    ASSERT_TRUE(WaitUntil([&] { return m_clock.Stalled(); }));
+    EXPECT_TRUE(m_stepped.CatchUp(CatchUpReason::kNetworkChange));
+    EXPECT_FALSE(m_stepped.CatchUp(CatchUpReason::kResume));
+    EXPECT_TRUE(m_stepped.CatchUp(CatchUpReason::kRequest));
+    EXPECT_FALSE(m_stepped.CatchUp(CatchUpReason::kRequest));
+    m_stepped.OnBnClickedStop();
+}
+
+// On the real clock a catch-up wakes both front ends' workers in the middle of a long interval.
+TEST_F(UpdateControllerTest, RequestWakesAWorkerWaitingOutALongInterval) {
+    DisplayReport report(m_display);
+    UpdateController daemonLike(m_window, m_window, report);
+    for (UpdateController* controller : {&m_controller, &daemonLike}) {
+        m_service.ClearRequests();
+        m_service.InjectFault({.kind = FaultKind::Verbatim, .body = R"({"code":0,"desc":"ok"})"});
+        m_service.InjectFault(
+            {.kind = FaultKind::Verbatim, .body = R"({"code":0,"desc":"ok","timeval":3600})"});
+        controller->OnBnClickedStart();
+        ASSERT_TRUE(WaitUntil([&] { return controller->PollInterval() == 3600; }));
+        std::this_thread::sleep_for(1200ms);
+        EXPECT_TRUE(controller->CatchUp(CatchUpReason::kRequest));
+        EXPECT_TRUE(WaitForUpdates(2)) << "the worker slept on towards its next update";
+        controller->OnBnClickedStop();
+        EXPECT_EQ(Updates().size(), 2U);
     }
 }
 

@@ -1,0 +1,70 @@
+#include "worker/UpdateSchedule.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace morvex {
+namespace {
+
+using TimePoint = UpdateSchedule::TimePoint;
+
+// The time a catch-up from `from` is made: no sooner than `spacing` after the last update.
+TimePoint Spaced(TimePoint from, const std::optional<TimePoint>& lastUpdate,
+                 TimePoint::duration spacing) {
+    return lastUpdate ? std::max(from, *lastUpdate + spacing) : from;
+}
+
+bool Keep(std::optional<TimePoint>& pending, TimePoint from) {
+    if (pending) {
+        pending = std::min(*pending, from);
+        return false;
+    }
+    pending = from;
+    return true;
+}
+
+void ServeIfDue(std::optional<TimePoint>& pending, TimePoint at) {
+    if (pending && *pending <= at) {
+        pending.reset();
+    }
+}
+
+} // namespace
+
+TimePoint UpdateSchedule::NextDue() const {
+    TimePoint due = m_regularDue;
+    if (m_requestFrom) {
+        due = std::min(due, Spaced(*m_requestFrom, m_lastUpdate, kShortestInterval));
+    }
+    if (m_settledFrom) {
+        due = std::min(due, Spaced(*m_settledFrom, m_lastUpdate, kEventSpacing));
+    }
+    return due;
+}
+
+void UpdateSchedule::Begin(TimePoint at) {
+    m_lastUpdate = at;
+    // A catch-up still settling is owed after this update: its network may not be up yet.
+    ServeIfDue(m_requestFrom, at);
+    ServeIfDue(m_settledFrom, at);
+}
+
+void UpdateSchedule::Done(int intervalSeconds) {
+    m_regularDue =
+        *m_lastUpdate + std::max<TimePoint::duration>(
+                            std::chrono::nanoseconds(std::int64_t{intervalSeconds} * 1'000'000'000),
+                            kShortestInterval);
+}
+
+bool UpdateSchedule::CatchUp(CatchUpReason reason, TimePoint at) {
+    switch (reason) {
+    case CatchUpReason::kRequest:
+        return Keep(m_requestFrom, at);
+    case CatchUpReason::kNetworkChange:
+    case CatchUpReason::kResume:
+        return Keep(m_settledFrom, at + kSettleTime);
+    }
+    return false;
+}
+
+} // namespace morvex

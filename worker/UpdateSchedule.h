@@ -1,0 +1,49 @@
+#pragma once
+
+#include "worker/CatchUpReason.h"
+#include "worker/WorkerClock.h"
+
+#include <chrono>
+#include <optional>
+
+namespace morvex {
+
+// When a worker makes its next update: at once at first, then the service's interval after each
+// update began, earlier when a catch-up asks for it. A catch-up never brings updates closer
+// together than its reason allows, and an update serves every catch-up that was due when it began.
+class UpdateSchedule {
+public:
+    using TimePoint = WorkerClock::TimePoint;
+
+    // However short an interval the service asks for, updates start at least this far apart: with
+    // an interval of zero and the service down, each round would otherwise fail at once and the
+    // next would follow without a pause, hammering both hosts. A request keeps to it too.
+    static constexpr std::chrono::seconds kShortestInterval{1};
+    // A network that just changed or woke up is given this long to settle before the update.
+    static constexpr std::chrono::seconds kSettleTime{3};
+    // Network changes and wake-ups never bring updates closer together than this: a flapping
+    // link must not turn into a stream of requests.
+    static constexpr std::chrono::seconds kEventSpacing{10};
+
+    explicit UpdateSchedule(TimePoint start) : m_regularDue(start) {}
+
+    TimePoint NextDue() const;
+    // An update begins at `at`: it serves every catch-up due by then. Those asked for while it
+    // runs are kept for after it.
+    void Begin(TimePoint at);
+    // The update begun last is over; the service's interval counts from its beginning.
+    void Done(int intervalSeconds);
+    // A catch-up asked for at `at`. A pending one is never put off by more of them. True when
+    // none of its kind was pending.
+    bool CatchUp(CatchUpReason reason, TimePoint at);
+
+private:
+    std::optional<TimePoint> m_lastUpdate;
+    TimePoint m_regularDue;
+    // The earliest time each pending catch-up may be made, before the spacing after the last
+    // update is applied.
+    std::optional<TimePoint> m_requestFrom;
+    std::optional<TimePoint> m_settledFrom;
+};
+
+} // namespace morvex

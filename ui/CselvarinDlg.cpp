@@ -247,8 +247,9 @@ bool CselvarinDlg::OpenWebPage(std::string_view address) {
 }
 
 bool CselvarinDlg::CreateTrayIcon(std::string_view tooltip) {
-    m_trayIcon =
-        new TrayIcon(this, {.show = [this] { OnTrayShow(); }, .exit = [this] { OnTrayExit(); }});
+    m_trayIcon = new TrayIcon(this, {.show = [this] { OnTrayShow(); },
+                                     .updateNow = [this] { OnTrayUpdateNow(); },
+                                     .exit = [this] { OnTrayExit(); }});
     return m_trayIcon->Create(FromUtf8(tooltip));
 }
 

@@ -11,14 +11,15 @@ class QSystemTrayIcon;
 namespace morvex {
 
 // The program's icon in the notification area, with its tooltip, its menu ("显示窗口", the
-// default item, and "退出程序") and the start balloon. When no notification area exists yet the
-// icon waits, and Qt puts it there once one appears (also after the tray host restarts).
+// default item, "立即更新" and "退出程序") and the start balloon. When no notification area exists
+// yet the icon waits, and Qt puts it there once one appears (also after the tray host restarts).
 class TrayIcon final : public QObject {
 public:
     struct Commands {
         // The menu's default item, and a double click on the icon (a click where the tray is a
         // StatusNotifierItem host, which has no double click).
         std::function<void()> show;
+        std::function<void()> updateNow;
         std::function<void()> exit;
     };
 

@@ -175,6 +175,9 @@ void CselvarinDlg::OnCommand(int id, int notification) {
     case ID_TRAY_SHOW:
         m_window.OnTrayShow();
         break;
+    case ID_TRAY_UPDATE_NOW:
+        m_window.OnTrayUpdateNow();
+        break;
     case ID_TRAY_EXIT:
         m_window.OnTrayExit();
         break;

@@ -97,6 +97,22 @@ void MainWindow::OnTrayShow() {
     }
 }
 
+void MainWindow::OnTrayUpdateNow() {
+    CatchUp(CatchUpReason::kRequest);
+}
+
+void MainWindow::OnResume() {
+    CatchUp(CatchUpReason::kResume);
+}
+
+void MainWindow::OnNetworkChange() {
+    CatchUp(CatchUpReason::kNetworkChange);
+}
+
+void MainWindow::CatchUp(CatchUpReason reason) {
+    m_gate.Run([this, reason] { m_updates.CatchUp(reason); });
+}
+
 void MainWindow::OnTrayExit() {
     m_gate.Run([this] {
         m_surface.RemoveTrayIcon();

@@ -3,6 +3,7 @@
 #include "service/DisplayHandOver.h"
 #include "window/CommandGate.h"
 #include "window/WindowSurface.h"
+#include "worker/CatchUpReason.h"
 #include "worker/StartStopView.h"
 #include "worker/UpdateController.h"
 
@@ -50,6 +51,14 @@ public:
     // The tray menu's default item and a double click on the icon: hides the window into the
     // notification area, or brings it back.
     void OnTrayShow();
+    // The tray menu's "立即更新": the next update now, while the worker runs; the service's own
+    // schedule goes on from it.
+    void OnTrayUpdateNow();
+    // The machine has woken from sleep, or an address or the default route has come or gone: the
+    // next update once the network has had a moment to settle, while the worker runs. The
+    // controller keeps such events from asking the service more often than it allows.
+    void OnResume();
+    void OnNetworkChange();
     // The tray menu's exit: takes the icon down, stops the worker, ends the process at once with
     // exit code 1. While the settings are being stored it waits until they are.
     void OnTrayExit();
@@ -89,6 +98,9 @@ private:
     // Takes the fields' texts into m_token and m_hostname, or shows those in the fields.
     void UpdateData(bool saveAndValidate);
     void WarnUser(const std::string& text);
+    // Asks the running worker for an early update; held back like every command while the
+    // settings store waits, so that it finds the worker the Start steps leave.
+    void CatchUp(CatchUpReason reason);
     // The public IP box now shows `address`: tells the user when it replaced another one.
     void NoticeAddress(std::string address);
 

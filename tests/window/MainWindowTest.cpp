@@ -24,6 +24,8 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace morvex::testing {
@@ -91,11 +93,21 @@ protected:
         TwoHostFixture::SetUp();
         UseLiveHosts();
     }
+
+    // The update requests the stand-in has had since its log was last cleared.
+    std::size_t Updates() const {
+        const auto requests = m_service.Requests();
+        return static_cast<std::size_t>(
+            std::count_if(requests.begin(), requests.end(), [](const auto& record) {
+                return record.path.starts_with("/api/dyndns/v2/update");
+            }));
+    }
 };
 
 using MainWindowSetUp = MainWindowTest;
 using MainWindowVisibility = MainWindowTest;
 using MainWindowCommands = MainWindowTest;
+using MainWindowCatchUp = MainWindowTest;
 
 // The set-up's steps in their order: the stored values read (a warning first when one cannot be)
 // and shown, what the window shows before any account query, the tray icon and, only when a
@@ -396,6 +408,45 @@ TEST_F(MainWindowCommands, TheWindowsEndEndsTheProcessOnlyAfterAGiveUp) {
             w.window.OnTimer(MainWindow::kHourlyTimerId);
         }
     }
+}
+
+// The tray's "立即更新", a wake-up and a network change each make one update of the running worker
+// before the service's interval (60 s here) is over: the request at once, the others once the
+// network has settled and at least ten seconds after the update before. Every wait ends well
+// before the interval would bring an update of its own.
+TEST_F(MainWindowCatchUp, EachEventMakesOneUpdateOfTheRunningWorker) {
+    using Event = void (MainWindow::*)();
+    const std::pair<const char*, Event> events[] = {
+        {"立即更新", &MainWindow::OnTrayUpdateNow},
+        {"wake-up", &MainWindow::OnResume},
+        {"network change", &MainWindow::OnNetworkChange},
+    };
+    for (const auto& [name, event] : events) {
+        TestWindow w;
+        m_service.ClearRequests();
+        w.SetUp([](const ScratchProfile& profile) { profile.StorePlain(kTestToken, kTestHost); });
+        ASSERT_TRUE(WaitUntil([&] { return Updates() == 1u; })) << name;
+        (w.window.*event)();
+        EXPECT_TRUE(WaitUntil([&] { return Updates() == 2u; })) << name;
+        // Quiet long enough for a second catch-up to show, well short of the next interval.
+        std::this_thread::sleep_for(4s);
+        EXPECT_EQ(Updates(), 2u) << name;
+        w.window.OnBnClickedStop();
+    }
+}
+
+// With the worker stopped, none of them asks the service.
+TEST_F(MainWindowCatchUp, NothingWhileTheWorkerIsStopped) {
+    TestWindow w;
+    w.SetUp([](const ScratchProfile& profile) { profile.StorePlain(kTestToken, kTestHost); });
+    ASSERT_TRUE(WaitUntil([&] { return Updates() == 1u; }));
+    w.window.OnBnClickedStop();
+    w.window.OnTrayUpdateNow();
+    w.window.OnResume();
+    w.window.OnNetworkChange();
+    // Past the settle time and the ten seconds after the last update, with a margin.
+    std::this_thread::sleep_for(15s);
+    EXPECT_EQ(Updates(), 1u);
 }
 
 } // namespace

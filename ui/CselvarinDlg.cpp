@@ -10,6 +10,7 @@
 #include "ui/MainDialogTemplate.h"
 #include "ui/NextTurn.h"
 #include "ui/ProgramIcon.h"
+#include "ui/ResumeWatch.h"
 #include "ui/TrayIcon.h"
 #include "ui/markup/MarkupStatic.h"
 
@@ -74,6 +75,7 @@ void CselvarinDlg::OnInitDialog() {
     m_logo->LoadImage(QStringLiteral(":/morvex/images/logo.png"));
 
     m_window.OnInitDialog();
+    new ResumeWatch(this, [this] { m_window.OnResume(); });
 
     // The first enabled control in tab order takes the focus.
     for (QWidget* first : {static_cast<QWidget*>(m_btnStart), static_cast<QWidget*>(m_btnStop)}) {

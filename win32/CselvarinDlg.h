@@ -5,6 +5,7 @@
 #include "win32/DisplayBridge.h"
 #include "win32/GdiObjects.h"
 #include "win32/MarkupStatic.h"
+#include "win32/NetworkChangeNotifications.h"
 #include "win32/TrayIcon.h"
 #include "win32/WindowCallQueue.h"
 #include "window/MainWindow.h"
@@ -86,6 +87,8 @@ private:
     MarkupStatic m_stcExpiry;
     std::vector<UINT_PTR> m_timers;
     WindowCallQueue m_calls;
+    // After the queue it posts to: cancelled before the queue goes.
+    std::optional<NetworkChangeNotifications> m_networkChanges;
     DisplayBridge m_display;
     MainWindow m_window; // last: it may use every piece above from its first call
 };

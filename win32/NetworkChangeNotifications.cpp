@@ -47,14 +47,14 @@ NetworkChangeNotifications::NetworkChangeNotifications(std::function<void()> cha
         error == NO_ERROR) {
         m_interfaces.reset(interfaces);
     } else {
-        DebugPrint("NotifyIpInterfaceChange failed: %lu\n", error);
+        DebugPrint("NotifyIpInterfaceChange failed: %lu", error);
     }
     HANDLE routes = nullptr;
     if (const DWORD error = NotifyRouteChange2(AF_UNSPEC, OnRouteChange, this, FALSE, &routes);
         error == NO_ERROR) {
         m_routes.reset(routes);
     } else {
-        DebugPrint("NotifyRouteChange2 failed: %lu\n", error);
+        DebugPrint("NotifyRouteChange2 failed: %lu", error);
     }
 }
 

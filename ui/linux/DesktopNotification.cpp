@@ -18,7 +18,7 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 void ShowDesktopNotification(QObject& context, const QString& title, const QString& text) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        DebugPrint("desktop notification: no session bus\n");
+        DebugPrint("desktop notification: no session bus");
         return;
     }
     QDBusMessage notify =
@@ -38,7 +38,7 @@ void ShowDesktopNotification(QObject& context, const QString& title, const QStri
                      [](QDBusPendingCallWatcher* call) {
                          const QDBusPendingReply<uint> reply = *call;
                          if (reply.isError()) {
-                             DebugPrint("desktop notification: %s\n",
+                             DebugPrint("desktop notification: %s",
                                         reply.error().message().toLocal8Bit().constData());
                          }
                          call->deleteLater();

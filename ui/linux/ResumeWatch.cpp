@@ -32,7 +32,7 @@ ResumeWatch::ResumeWatch(QObject* parent, std::function<void()> resumed)
     : QObject(parent), m_resumed(std::move(resumed)) {
     const QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) {
-        DebugPrint("no system bus, so no update at wake-up: %s\n",
+        DebugPrint("no system bus, so no update at wake-up: %s",
                    bus.lastError().message().toLocal8Bit().constData());
         return;
     }
@@ -41,13 +41,13 @@ ResumeWatch::ResumeWatch(QObject* parent, std::function<void()> resumed)
                                       QStringLiteral("org.freedesktop.login1.Manager"),
                                       QStringLiteral("PrepareForSleep"), this,
                                       SLOT(OnPrepareForSleep(bool)))) {
-        DebugPrint("cannot watch logind for wake-ups: %s\n",
+        DebugPrint("cannot watch logind for wake-ups: %s",
                    bus.lastError().message().toLocal8Bit().constData());
         return;
     }
     // The watch stands for a logind that comes later; meanwhile there is nothing to hear.
     if (!HasOwner(bus, kLogind)) {
-        DebugPrint("logind is not on the system bus: no update at wake-up until it is\n");
+        DebugPrint("logind is not on the system bus: no update at wake-up until it is");
     }
 }
 

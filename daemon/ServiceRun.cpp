@@ -1,33 +1,32 @@
 #include "daemon/ServiceRun.h"
 
+#include "common/linux/NetworkChangeWatch.h"
 #include "daemon/JournalReport.h"
+#include "daemon/ResumeWatch.h"
+#include "daemon/SignalChannel.h"
 #include "daemon/SystemdCalls.h"
 #include "worker/StartStopView.h"
 #include "worker/UpdateController.h"
 
-#include <signal.h>
+#include <poll.h>
 #include <syslog.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
+#include <string_view>
+#include <system_error>
 
 namespace morvex::daemon {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kAccountQueryPeriod = std::chrono::hours(1);
-
-sigset_t StopAndReloadSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGHUP);
-    return signals;
-}
 
 // The daemon's side of the Start steps: the fields hold the configured values. Nothing is stored
 // (the configuration file is the administrator's) and there are no buttons to switch.
@@ -50,73 +49,138 @@ private:
     DaemonLog& m_log;
 };
 
-// Waits for one of the blocked signals until `deadline`; 0 when the deadline came first.
-int WaitForSignal(const sigset_t& signals, Clock::time_point deadline) {
-    for (;;) {
-        const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-        const timespec timeout{static_cast<time_t>(seconds.count()),
-                               static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
-        const int signal = sigtimedwait(&signals, nullptr, &timeout);
-        if (signal > 0) {
-            return signal;
-        }
-        if (errno == EAGAIN) {
-            return 0;
-        }
-        // EINTR: a signal not waited for (a stop and continue); wait on.
-    }
-}
-
 std::string StartedText(const Settings& settings) {
     return "updating " + settings.configuration.hostname + " (configuration " +
            settings.configuration.path + ", token from " + settings.token.source + ")";
 }
 
+// Opens a watch; where it cannot be had, says so once and the updates keep the service's
+// interval.
+template <typename Watch>
+void OpenWatch(std::optional<Watch>& watch, DaemonLog& log, std::string_view what) {
+    try {
+        watch.emplace();
+    } catch (const std::system_error& error) {
+        log.Write(LOG_WARNING, std::string(what) + " not watched (" + error.what() +
+                                   "): the updates keep the service's interval");
+    }
+}
+
+struct Reason {
+    const char* text;  // in the message
+    const char* field; // MORVEX_CATCHUP
+};
+
+Reason Describe(CatchUpReason reason) {
+    switch (reason) {
+    case CatchUpReason::kRequest:
+        return {"request (SIGUSR1)", "request"};
+    case CatchUpReason::kNetworkChange:
+        return {"network change", "network-change"};
+    case CatchUpReason::kResume:
+        return {"resume from sleep", "resume"};
+    }
+    return {"unknown", "unknown"};
+}
+
+// One entry per update brought forward, naming why; more events for the same update say nothing.
+void CatchUp(UpdateController& controller, DaemonLog& log, CatchUpReason reason) {
+    if (controller.CatchUp(reason)) {
+        const Reason described = Describe(reason);
+        log.Write(LOG_INFO, std::string("next update brought forward: ") + described.text,
+                  {{"MORVEX_CATCHUP", described.field}});
+    }
+}
+
+// How long poll may wait: until `deadline`, rounded up to the millisecond.
+int PollTimeout(Clock::time_point deadline) {
+    const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
+    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return static_cast<int>(std::min<std::chrono::milliseconds::rep>(milliseconds, INT_MAX));
+}
+
 } // namespace
 
 int RunService(Settings settings, const std::string& path, DaemonLog& log) {
-    // Blocked before the worker is made, which keeps the mask: every thread leaves these signals
-    // to this loop.
-    const sigset_t signals = StopAndReloadSignals();
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // Made before the worker, which keeps the signal mask: every thread leaves these signals to
+    // this loop.
+    SignalChannel signals;
     JournalReport report(log);
     ConfiguredFields fields(settings, log);
     UpdateController controller(fields, fields, report);
 
     log.Write(LOG_INFO, StartedText(settings));
+    std::optional<NetworkChangeWatch> network;
+    OpenWatch(network, log, "network changes");
+    std::optional<ResumeWatch> resume;
+    OpenWatch(resume, log, "wake-ups from sleep");
     report.ExpectFirstRound();
     controller.OnBnClickedStart();
     auto nextQuery = Clock::now() + kAccountQueryPeriod;
-    for (;;) {
-        const int signal = WaitForSignal(signals, nextQuery);
-        if (signal == 0) {
+    bool stopping = false;
+    while (!stopping) {
+        // Slots left with fd -1 are not watched.
+        std::array<pollfd, 3> watched{{{signals.Fd(), POLLIN, 0},
+                                       {network ? network->Fd() : -1, POLLIN, 0},
+                                       {resume ? resume->Fd() : -1, 0, 0}}};
+        Clock::time_point deadline = nextQuery;
+        if (resume) {
+            watched[2].events = resume->Events();
+            deadline = std::min(deadline, resume->Deadline().value_or(deadline));
+        }
+        if (poll(watched.data(), watched.size(), PollTimeout(deadline)) < 0 && errno != EINTR) {
+            throw std::system_error(errno, std::generic_category(), "poll");
+        }
+
+        if (Clock::now() >= nextQuery) {
             controller.OnHourlyTimer(settings.token.value, settings.configuration.hostname);
             nextQuery = Clock::now() + kAccountQueryPeriod;
-            continue;
         }
-        if (signal != SIGHUP) {
-            break;
+        if (network && watched[1].revents != 0 && network->ReadChanges()) {
+            CatchUp(controller, log, CatchUpReason::kNetworkChange);
         }
-        try {
-            Settings reread = ReadSettings(path, std::getenv("CREDENTIALS_DIRECTORY"));
-            NotifyServiceManager("RELOADING=1");
-            controller.OnBnClickedStop();
-            settings = std::move(reread);
-            log.Write(LOG_INFO, "configuration read again; " + StartedText(settings));
-            if (settings.token.fromCredential) {
-                // systemd hands the service its credentials when it starts it, not on a reload.
-                log.Write(LOG_NOTICE, std::string("the credential ") + kCredentialName +
-                                          " is the one systemd passed at start: a changed token "
-                                          "takes effect after systemctl restart morvexd");
+        if (resume) {
+            try {
+                if (resume->Process()) {
+                    CatchUp(controller, log, CatchUpReason::kResume);
+                }
+            } catch (const std::system_error& error) {
+                log.Write(LOG_WARNING, std::string("wake-ups from sleep no longer watched (") +
+                                           error.what() +
+                                           "): the updates keep the service's interval");
+                resume.reset();
             }
-            report.ExpectFirstRound();
-            controller.OnBnClickedStart();
-            nextQuery = Clock::now() + kAccountQueryPeriod;
-        } catch (const ConfigurationError& error) {
-            log.Write(LOG_ERR, std::string("configuration not taken, the updates go on as they "
-                                           "were: ") +
-                                   error.what());
+        }
+        for (int signal = signals.Take(); signal != 0 && !stopping; signal = signals.Take()) {
+            if (signal == SIGUSR1) {
+                CatchUp(controller, log, CatchUpReason::kRequest);
+                continue;
+            }
+            if (signal != SIGHUP) {
+                stopping = true;
+                break;
+            }
+            try {
+                Settings reread = ReadSettings(path, std::getenv("CREDENTIALS_DIRECTORY"));
+                NotifyServiceManager("RELOADING=1");
+                controller.OnBnClickedStop();
+                settings = std::move(reread);
+                log.Write(LOG_INFO, "configuration read again; " + StartedText(settings));
+                if (settings.token.fromCredential) {
+                    // systemd hands the service its credentials when it starts it, not on a
+                    // reload.
+                    log.Write(LOG_NOTICE, std::string("the credential ") + kCredentialName +
+                                              " is the one systemd passed at start: a changed "
+                                              "token takes effect after systemctl restart morvexd");
+                }
+                report.ExpectFirstRound();
+                controller.OnBnClickedStart();
+                nextQuery = Clock::now() + kAccountQueryPeriod;
+            } catch (const ConfigurationError& error) {
+                log.Write(LOG_ERR, std::string("configuration not taken, the updates go on as "
+                                               "they were: ") +
+                                       error.what());
+            }
         }
     }
 

@@ -105,6 +105,7 @@ JournalEntry ParseJournalEntry(const std::string& datagram) {
 std::vector<standin::Account> DaemonAccounts() {
     std::vector<standin::Account> accounts = TestAccounts();
     accounts.push_back({.token = kAnyHostToken, .timeval = 1});
+    accounts.push_back({.token = kHourlyToken, .timeval = 3600});
     return accounts;
 }
 

@@ -49,8 +49,11 @@ JournalEntry ParseJournalEntry(const std::string& datagram);
 
 // An account for any host name that asks for an update every second.
 inline const std::string kAnyHostToken = "any-host-token";
+// One for any host name that asks for an update every hour: any update after the first is one
+// brought forward.
+inline const std::string kHourlyToken = "hourly-token";
 
-// TestAccounts() and the one above.
+// TestAccounts() and the two above.
 std::vector<standin::Account> DaemonAccounts();
 
 // The stand-in service on the build's two hosts (127.0.0.1:8080 and 127.0.0.2:8080 in the test's

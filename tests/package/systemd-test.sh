@@ -185,7 +185,7 @@ write_standin_unit() { # the stand-in as a service of the container, up before m
     cat >"$root/etc/morvex-standin/accounts.json" <<EOF
 {"accounts": [
   {"token": "$system_token", "vip_level": 1, "expired_datetime": "2030-01-15"},
-  {"token": "$second_token", "vip_level": 2, "expired_datetime": "2031-02-16"},
+  {"token": "$second_token", "vip_level": 2, "expired_datetime": "2031-02-16", "timeval": 3600},
   {"token": "$user_token", "vip_level": 3, "expired_datetime": "2032-03-17", "timeval": 2}
 ]}
 EOF
@@ -441,6 +441,24 @@ restart_takes_token() {
         journal_has MORVEX_EXPIRY=2031-02-16
 }
 
+update_count() { # HOST: the updates of HOST the stand-in answered since its log was cleared
+    local log
+    log=$(requests) || return 1
+    grep -o "\"path\":\"/api/dyndns/v2/update[^\"]*hostname=$1\",\"status\":200" <<<"$log" | wc -l
+}
+
+usr1_updates_now() { # with an hour's interval, one update at once, which the journal says was
+    # asked for; and the sandbox let the daemon watch the network (netlink) and logind (the bus)
+    local sent
+    standin_api /standin/clear >/dev/null || return 1
+    sent=$EPOCHREALTIME
+    inside systemctl kill -s USR1 morvexd && wait_until 20 updated "$second_host" || return 1
+    note=$(awk -v a="$sent" -v b="$EPOCHREALTIME" 'BEGIN { printf "updated within %.1f s", b - a }')
+    sleep 3
+    [ "$(update_count "$second_host")" -eq 1 ] && journal_has MORVEX_CATCHUP=request &&
+        ! journal --quiet 2>/dev/null | grep -q 'not watched'
+}
+
 stop_during_hang() { # the first host hangs; the other would too, after the first one's timeout
     standin_api /standin/clear >/dev/null &&
         fault 'kind=hang&count=2' &&
@@ -578,6 +596,7 @@ check "sudo's prompt and the token's each on a line of its own, and neither pass
 check "the update's journal entry has its MORVEX_* fields (-o verbose), and sudo journalctl shows it" journal_fields
 check "systemctl reload takes a changed host name" reload_takes_host_name
 check "systemctl restart takes a token encrypted again" restart_takes_token
+check "systemctl kill -s USR1 makes one update at once, under the full sandbox" usr1_updates_now
 check "systemctl stop during a request hanging on both hosts exits 0 (Result=success)" stop_during_hang
 inside systemctl restart morvex-standin
 inside systemctl start morvexd || true

@@ -8,6 +8,7 @@
 #include "ui/DisplayBridge.h"
 #include "ui/LogoAccessible.h"
 #include "ui/MainDialogTemplate.h"
+#include "ui/NetworkChangeListener.h"
 #include "ui/NextTurn.h"
 #include "ui/ProgramIcon.h"
 #include "ui/ResumeWatch.h"
@@ -76,6 +77,7 @@ void CselvarinDlg::OnInitDialog() {
 
     m_window.OnInitDialog();
     new ResumeWatch(this, [this] { m_window.OnResume(); });
+    new NetworkChangeListener(this, [this] { m_window.OnNetworkChange(); });
 
     // The first enabled control in tab order takes the focus.
     for (QWidget* first : {static_cast<QWidget*>(m_btnStart), static_cast<QWidget*>(m_btnStop)}) {

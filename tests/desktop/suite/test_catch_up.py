@@ -1,11 +1,14 @@
 """Updates that do not wait for the service's interval, on every kind of desktop: the tray's
 "立即更新" makes one; the machine's wake-up (logind's PrepareForSleep(false) on a private system
-bus) makes one once the network has settled, and none while the worker is stopped; and a change of
-the address the service reports is told once per change, never for the first address: in a
-balloon beside an XEmbed icon, as a desktop notification elsewhere. The time from each event to
-its request is noted in the test's timing.txt."""
+bus) and a burst of network changes (real ones, made with ip(8) in the desktop's own network) each
+make one once the network has settled, and none while the worker is stopped; and a change of the
+address the service reports is told once per change, never for the first address: in a balloon
+beside an XEmbed icon, as a desktop notification elsewhere. The time from each event to its
+request is noted in the test's timing.txt."""
 import datetime
 import json
+import os
+import subprocess
 import time
 
 import pytest
@@ -34,6 +37,17 @@ def received(record):
 def note_time(artifacts, what, seconds):
     with open(artifacts / "timing.txt", "a") as notes:
         notes.write(f"{what}: {seconds:.3f} s\n")
+
+
+def ip(*arguments):
+    subprocess.run(["ip", *arguments], check=True, capture_output=True, timeout=30)
+
+
+def after_the_floor(standin):
+    """Waits until ten seconds have passed since the last update, so that only the settle time
+    delays a catch-up."""
+    last = received(standin.updates()[-1])
+    time.sleep(max(0.0, last + 11 - time.time()))
 
 
 def started_with_stored_settings(programs, standin, token, **environment):
@@ -77,9 +91,7 @@ def test_wake_up_makes_one_update_and_none_while_stopped(desktop, standin, progr
     system_bus.act_as_logind()
     program = started_with_stored_settings(programs, standin, TOKEN,
                                            DBUS_SYSTEM_BUS_ADDRESS=system_bus.address)
-    # Past the ten seconds after the first update, so that only the settle time counts.
-    first = received(standin.updates()[0])
-    time.sleep(max(0.0, first + 11 - time.time()))
+    after_the_floor(standin)
 
     woke = time.time()
     system_bus.prepare_for_sleep(True)
@@ -97,6 +109,41 @@ def test_wake_up_makes_one_update_and_none_while_stopped(desktop, standin, progr
     # Past the settle time, with a margin (the last update is long enough ago).
     time.sleep(8)
     assert len(standin.updates()) == 2, "a wake-up made an update with the worker stopped"
+    assert program.alive()
+
+
+@pytest.mark.accounts(SLOW)
+def test_a_burst_of_network_changes_makes_one_update_and_none_while_stopped(
+        desktop, standin, programs, artifacts, first_start):
+    if os.environ.get("MORVEX_DESKTOP_NET") != "private":
+        pytest.skip("no network of the test's own here: the machine's is not the test's to change")
+    program = started_with_stored_settings(programs, standin, TOKEN)
+    after_the_floor(standin)
+    addresses = [f"192.0.2.{host}/24" for host in (10, 11, 12)]
+    try:
+        changed = time.time()
+        # Three addresses and a default route in a row: one burst, one update. (On the loopback
+        # link: this network has no other, and the desktop's own connections stay untouched.)
+        for address in addresses:
+            ip("address", "add", address, "dev", "lo")
+        ip("route", "add", "default", "dev", "lo")
+        assert wait_until(30, lambda: len(standin.updates()) == 2), "the changes made no update"
+        note_time(artifacts, "network change to its request",
+                  received(standin.updates()[1]) - changed)
+        time.sleep(5)
+        assert len(standin.updates()) == 2, "one burst made more than one update"
+
+        # Stopped, the worker makes none, however the network changes.
+        program.press("stop")
+        assert program.wait_for_field("start", "^enabled$")
+        ip("route", "delete", "default", "dev", "lo")
+        ip("address", "delete", addresses[0], "dev", "lo")
+        time.sleep(8)
+        assert len(standin.updates()) == 2, "a network change made an update with the worker stopped"
+    finally:
+        for undo in (["route", "delete", "default", "dev", "lo"],
+                     *(["address", "delete", address, "dev", "lo"] for address in addresses)):
+            subprocess.run(["ip", *undo], capture_output=True, timeout=30)
     assert program.alive()
 
 

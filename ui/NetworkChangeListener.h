@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+class QSocketNotifier;
+
 namespace morvex {
 
 class NetworkChangeWatch;
@@ -20,6 +22,8 @@ public:
 
 private:
     std::unique_ptr<NetworkChangeWatch> m_watch;
+    // After the watch: it goes first, while the socket it watches is still open.
+    std::unique_ptr<QSocketNotifier> m_readable;
 };
 
 } // namespace morvex

@@ -18,12 +18,13 @@ NetworkChangeListener::NetworkChangeListener(QObject* parent, std::function<void
                    error.what());
         return;
     }
-    auto* readable = new QSocketNotifier(m_watch->Fd(), QSocketNotifier::Read, this);
-    connect(readable, &QSocketNotifier::activated, this, [this, changed = std::move(changed)] {
-        if (m_watch->ReadChanges()) {
-            changed();
-        }
-    });
+    m_readable = std::make_unique<QSocketNotifier>(m_watch->Fd(), QSocketNotifier::Read);
+    connect(m_readable.get(), &QSocketNotifier::activated, this,
+            [this, changed = std::move(changed)] {
+                if (m_watch->ReadChanges()) {
+                    changed();
+                }
+            });
 }
 
 NetworkChangeListener::~NetworkChangeListener() = default;

@@ -448,15 +448,26 @@ update_count() { # HOST: the updates of HOST the stand-in answered since its log
 }
 
 usr1_updates_now() { # with an hour's interval, one update at once, which the journal says was
-    # asked for; and the sandbox let the daemon watch the network (netlink) and logind (the bus)
+    # asked for; and the sandbox let the daemon watch the network (netlink). (Its dynamic user
+    # cannot reach Debian 12's dbus-daemon: see user_unit_hears_logind.)
     local sent
     standin_api /standin/clear >/dev/null || return 1
     sent=$EPOCHREALTIME
     inside systemctl kill -s USR1 morvexd && wait_until 20 updated "$second_host" || return 1
     note=$(awk -v a="$sent" -v b="$EPOCHREALTIME" 'BEGIN { printf "updated within %.1f s", b - a }')
     sleep 3
+    local entries
+    entries=$(journal --quiet 2>/dev/null) || return 1
     [ "$(update_count "$second_host")" -eq 1 ] && journal_has MORVEX_CATCHUP=request &&
-        ! journal --quiet 2>/dev/null | grep -q 'not watched'
+        ! grep -q 'network changes not watched' <<<"$entries"
+}
+
+user_unit_hears_logind() { # the user unit's daemon, as a user known to the system bus, watches
+    # logind's wake-ups and the network without a warning
+    local entries
+    entries=$(inside journalctl --no-pager _SYSTEMD_USER_UNIT=morvexd.service -o cat 2>/dev/null) ||
+        return 1
+    grep -q '^updating ' <<<"$entries" && ! grep -q 'not watched' <<<"$entries"
 }
 
 stop_during_hang() { # the first host hangs; the other would too, after the first one's timeout
@@ -596,13 +607,14 @@ check "sudo's prompt and the token's each on a line of its own, and neither pass
 check "the update's journal entry has its MORVEX_* fields (-o verbose), and sudo journalctl shows it" journal_fields
 check "systemctl reload takes a changed host name" reload_takes_host_name
 check "systemctl restart takes a token encrypted again" restart_takes_token
-check "systemctl kill -s USR1 makes one update at once, under the full sandbox" usr1_updates_now
+check "systemctl kill -s USR1 makes one update at once; the sandbox lets netlink through" usr1_updates_now
 check "systemctl stop during a request hanging on both hosts exits 0 (Result=success)" stop_during_hang
 inside systemctl restart morvex-standin
 inside systemctl start morvexd || true
 check "after a reboot the service is active again and updates" back_after_reboot
 check "a missing credential fails the unit with status=243/CREDENTIALS" missing_credential_fails
 check "the user unit, with linger, runs on after its user's login session ends" user_unit_outlives_login
+check "the user unit's daemon watches logind's wake-ups on the system bus and the network" user_unit_hears_logind
 check "no restart of the failed unit for longer than RestartSec" no_restart_loop
 check "encrypting the credential again and restarting brings the service back" cured
 check "reinstalling, as an upgrade does, restarts the service and the user's" reinstall_restarts

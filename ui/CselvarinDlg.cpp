@@ -3,12 +3,15 @@
 #include "app/ProcessEnd.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CTransparentStatic.h"
+#include "ui/DesktopNotification.h"
 #include "ui/DialogControls.h"
 #include "ui/DisplayBridge.h"
 #include "ui/LogoAccessible.h"
 #include "ui/MainDialogTemplate.h"
+#include "ui/NetworkChangeListener.h"
 #include "ui/NextTurn.h"
 #include "ui/ProgramIcon.h"
+#include "ui/ResumeWatch.h"
 #include "ui/TrayIcon.h"
 #include "ui/markup/MarkupStatic.h"
 
@@ -73,6 +76,8 @@ void CselvarinDlg::OnInitDialog() {
     m_logo->LoadImage(QStringLiteral(":/morvex/images/logo.png"));
 
     m_window.OnInitDialog();
+    new ResumeWatch(this, [this] { m_window.OnResume(); });
+    new NetworkChangeListener(this, [this] { m_window.OnNetworkChange(); });
 
     // The first enabled control in tab order takes the focus.
     for (QWidget* first : {static_cast<QWidget*>(m_btnStart), static_cast<QWidget*>(m_btnStop)}) {
@@ -246,13 +251,24 @@ bool CselvarinDlg::OpenWebPage(std::string_view address) {
 }
 
 bool CselvarinDlg::CreateTrayIcon(std::string_view tooltip) {
-    m_trayIcon =
-        new TrayIcon(this, {.show = [this] { OnTrayShow(); }, .exit = [this] { OnTrayExit(); }});
+    m_trayIcon = new TrayIcon(this, {.show = [this] { OnTrayShow(); },
+                                     .updateNow = [this] { OnTrayUpdateNow(); },
+                                     .exit = [this] { OnTrayExit(); }});
     return m_trayIcon->Create(FromUtf8(tooltip));
 }
 
 void CselvarinDlg::ShowBalloon(std::string_view text, std::string_view title) {
     m_trayIcon->ShowBalloon(FromUtf8(text), FromUtf8(title));
+}
+
+void CselvarinDlg::ShowNotification(std::string_view text, std::string_view title) {
+    // Qt draws a balloon beside an XEmbed icon. A StatusNotifierItem host has no balloons, and a
+    // desktop with no notification area no icon: there the desktop's notification daemon tells.
+    if (m_trayIcon != nullptr && m_trayIcon->DrawsBalloons()) {
+        m_trayIcon->ShowBalloon(FromUtf8(text), FromUtf8(title));
+    } else {
+        ShowDesktopNotification(*this, FromUtf8(title), FromUtf8(text));
+    }
 }
 
 void CselvarinDlg::RemoveTrayIcon() {

@@ -48,6 +48,7 @@ public:
     void OnBnClickedStop() { m_window.OnBnClickedStop(); }
     void OnTimer(int timerId) { m_window.OnTimer(timerId); }
     void OnTrayShow() { m_window.OnTrayShow(); }
+    void OnTrayUpdateNow() { m_window.OnTrayUpdateNow(); }
     void OnTrayExit() { m_window.OnTrayExit(); }
     // Moving and sizing, which MainWindow leaves to the system, belong to the window manager here.
     void OnSysCommand(unsigned command) { m_window.OnSysCommand(command); }
@@ -90,6 +91,7 @@ private:
     bool OpenWebPage(std::string_view address) override;
     bool CreateTrayIcon(std::string_view tooltip) override;
     void ShowBalloon(std::string_view text, std::string_view title) override;
+    void ShowNotification(std::string_view text, std::string_view title) override;
     void RemoveTrayIcon() override;
     bool HasNotificationArea() const override;
     void HideWindow() override;

@@ -29,9 +29,11 @@ TrayIcon::TrayIcon(QObject* parent, Commands commands)
       m_clickActivates(TrayHostSpeaksStatusNotifierItem()), m_menu(std::make_unique<QMenu>()),
       m_icon(new QSystemTrayIcon(TrayImage(), this)) {
     QAction* show = m_menu->addAction(QStringLiteral("显示窗口"));
+    QAction* updateNow = m_menu->addAction(QStringLiteral("立即更新"));
     QAction* exit = m_menu->addAction(QStringLiteral("退出程序"));
     m_menu->setDefaultAction(show);
     connect(show, &QAction::triggered, this, [this] { m_commands.show(); });
+    connect(updateNow, &QAction::triggered, this, [this] { m_commands.updateNow(); });
     connect(exit, &QAction::triggered, this, [this] { m_commands.exit(); });
     m_icon->setContextMenu(m_menu.get());
     connect(m_icon, &QSystemTrayIcon::activated, this,
@@ -57,6 +59,10 @@ void TrayIcon::ShowBalloon(const QString& text, const QString& title) {
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_icon->showMessage(title, text, QSystemTrayIcon::Information, kBalloonMs);
     }
+}
+
+bool TrayIcon::DrawsBalloons() const {
+    return !m_clickActivates && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void TrayIcon::Remove() {

@@ -11,14 +11,15 @@ class QSystemTrayIcon;
 namespace morvex {
 
 // The program's icon in the notification area, with its tooltip, its menu ("显示窗口", the
-// default item, and "退出程序") and the start balloon. When no notification area exists yet the
-// icon waits, and Qt puts it there once one appears (also after the tray host restarts).
+// default item, "立即更新" and "退出程序") and the start balloon. When no notification area exists
+// yet the icon waits, and Qt puts it there once one appears (also after the tray host restarts).
 class TrayIcon final : public QObject {
 public:
     struct Commands {
         // The menu's default item, and a double click on the icon (a click where the tray is a
         // StatusNotifierItem host, which has no double click).
         std::function<void()> show;
+        std::function<void()> updateNow;
         std::function<void()> exit;
     };
 
@@ -29,6 +30,9 @@ public:
     bool Create(const QString& tooltip);
     // A balloon with the information icon; does nothing without a notification area.
     void ShowBalloon(const QString& text, const QString& title);
+    // Whether a balloon shows beside the icon now: Qt draws one in an XEmbed tray, while a
+    // StatusNotifierItem host passes it on to the desktop's notification daemon.
+    bool DrawsBalloons() const;
     // Takes the icon down.
     void Remove();
     // Whether a notification area is there now to hide the window into.

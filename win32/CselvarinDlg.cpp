@@ -112,6 +112,13 @@ INT_PTR CselvarinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         m_window.OnTimer(static_cast<int>(wParam));
         return TRUE;
+    case WM_POWERBROADCAST:
+        // Sent at every wake-up, whether or not someone is at the machine.
+        if (wParam == PBT_APMRESUMEAUTOMATIC) {
+            m_window.OnResume();
+            return TRUE;
+        }
+        return FALSE;
     case WM_SETCURSOR:
         // The logo is a link: the hand shows over it.
         if (reinterpret_cast<HWND>(wParam) == Item(IDC_LOGO)) {
@@ -143,6 +150,8 @@ void CselvarinDlg::OnInitDialog() {
     AppendAboutItem();
     SetWindowIcons();
     m_trayIcon.emplace(m_hWnd);
+    // The system tells on a thread of its own; the window hears of it on its thread.
+    m_networkChanges.emplace([this] { m_calls.Post([this] { m_window.OnNetworkChange(); }); });
     m_window.OnInitDialog();
     // The first enabled control in tab order takes the focus: Start, or Stop once the stored
     // settings have started the updates.
@@ -178,6 +187,9 @@ void CselvarinDlg::OnCommand(int id, int notification) {
         break;
     case ID_TRAY_SHOW:
         m_window.OnTrayShow();
+        break;
+    case ID_TRAY_UPDATE_NOW:
+        m_window.OnTrayUpdateNow();
         break;
     case ID_TRAY_EXIT:
         m_window.OnTrayExit();
@@ -233,6 +245,8 @@ void CselvarinDlg::OnDestroy() {
     for (const UINT_PTR timer : m_timers) {
         KillTimer(m_hWnd, timer);
     }
+    // No notice may be on its way to the queue once it lets go of the window.
+    m_networkChanges.reset();
     m_calls.Attach(nullptr);
     m_trayIcon.reset();
 }
@@ -309,6 +323,11 @@ void CselvarinDlg::ShowBalloon(std::string_view text, std::string_view title) {
     if (m_trayIcon) {
         m_trayIcon->ShowBalloon(Utf8ToWide(text), Utf8ToWide(title));
     }
+}
+
+void CselvarinDlg::ShowNotification(std::string_view text, std::string_view title) {
+    // The notification area shows its balloons itself, wherever the taskbar is.
+    ShowBalloon(text, title);
 }
 
 void CselvarinDlg::RemoveTrayIcon() {

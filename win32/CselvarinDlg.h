@@ -6,6 +6,7 @@
 #include "win32/EndRequest.h"
 #include "win32/GdiObjects.h"
 #include "win32/MarkupStatic.h"
+#include "win32/NetworkChangeNotifications.h"
 #include "win32/TrayIcon.h"
 #include "win32/WindowCallQueue.h"
 #include "window/MainWindow.h"
@@ -49,6 +50,7 @@ public:
     bool OpenWebPage(std::string_view address) override;
     bool CreateTrayIcon(std::string_view tooltip) override;
     void ShowBalloon(std::string_view text, std::string_view title) override;
+    void ShowNotification(std::string_view text, std::string_view title) override;
     void RemoveTrayIcon() override;
     bool HasNotificationArea() const override;
     void HideWindow() override;
@@ -87,6 +89,8 @@ private:
     std::vector<UINT_PTR> m_timers;
     EndRequest m_endRequest;
     WindowCallQueue m_calls;
+    // After the queue it posts to: cancelled before the queue goes.
+    std::optional<NetworkChangeNotifications> m_networkChanges;
     DisplayBridge m_display;
     MainWindow m_window; // last: it may use every piece above from its first call
 };

@@ -19,5 +19,6 @@ inline constexpr int IDR_MAINFRAME = 32777; // the window icon
 // The tray menu's commands, which reach the main window as WM_COMMAND.
 inline constexpr int ID_TRAY_SHOW = 32775;
 inline constexpr int ID_TRAY_EXIT = 32776;
+inline constexpr int ID_TRAY_UPDATE_NOW = 32778;
 
 } // namespace morvex

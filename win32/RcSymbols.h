@@ -20,6 +20,7 @@
 
 #define ID_TRAY_SHOW 32775
 #define ID_TRAY_EXIT 32776
+#define ID_TRAY_UPDATE_NOW 32778
 
 #define IDC_TOKEN 1001
 #define IDC_STOP 1002

@@ -10,10 +10,10 @@
 namespace morvex {
 
 // The program's icon in the notification area, with its tooltip, its menu ("显示窗口", the
-// default item, and "退出程序", the menu resource IDR_TRAY_MENU) and the start balloon. The menu's
-// commands, and a double click on the icon as "显示窗口", reach the owner window as WM_COMMAND.
-// When the taskbar is made anew (Explorer restarted, or started after the program) the icon is
-// put back, without a balloon.
+// default item, "立即更新" and "退出程序", the menu resource IDR_TRAY_MENU) and its balloons. The
+// menu's commands, and a double click on the icon as "显示窗口", reach the owner window as
+// WM_COMMAND. When the taskbar is made anew (Explorer restarted, or started after the program) the
+// icon is put back, without a balloon.
 class TrayIcon {
 public:
     // The message the notification area sends the owner about the icon.

@@ -5,6 +5,7 @@
 #include "app/AutoStart.h"
 #include "app/SettingsStore.h"
 #include "window/ControlIds.h"
+#include "window/ShownAddress.h"
 
 #include <utility>
 #include <variant>
@@ -96,6 +97,22 @@ void MainWindow::OnTrayShow() {
     }
 }
 
+void MainWindow::OnTrayUpdateNow() {
+    CatchUp(CatchUpReason::kRequest);
+}
+
+void MainWindow::OnResume() {
+    CatchUp(CatchUpReason::kResume);
+}
+
+void MainWindow::OnNetworkChange() {
+    CatchUp(CatchUpReason::kNetworkChange);
+}
+
+void MainWindow::CatchUp(CatchUpReason reason) {
+    m_gate.Run([this, reason] { m_updates.CatchUp(reason); });
+}
+
 void MainWindow::OnTrayExit() {
     m_gate.Run([this] {
         m_surface.RemoveTrayIcon();
@@ -165,9 +182,23 @@ void MainWindow::ApplyChange(const DisplayChange& change) {
             m_surface.SetControlText(IDC_STATUS, std::get<std::string>(change.text));
         } else if (change.control == IDC_PUBLIC_IP) {
             m_surface.SetControlMarkup(IDC_PUBLIC_IP, change.text);
+            NoticeAddress(ShownAddress(std::get<std::string>(change.text)));
         }
     } else if (change.control == IDC_LEVEL || change.control == IDC_EXPIRY) {
         m_surface.SetControlMarkup(change.control, change.text);
+    }
+}
+
+void MainWindow::NoticeAddress(std::string address) {
+    // A box that shows nothing has no address to compare the next one with.
+    if (address.empty()) {
+        return;
+    }
+    const std::string before = std::exchange(m_shownAddress, address);
+    // The first address after the start is what the machine had all along: no change to tell.
+    if (!before.empty() && before != address) {
+        m_surface.ShowNotification("公网IP已变更: " + before + " → " + address,
+                                   m_pszBalloonTitle != nullptr ? m_pszBalloonTitle : "");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "service/DisplayHandOver.h"
 #include "window/CommandGate.h"
 #include "window/WindowSurface.h"
+#include "worker/CatchUpReason.h"
 #include "worker/StartStopView.h"
 #include "worker/UpdateController.h"
 
@@ -50,6 +51,14 @@ public:
     // The tray menu's default item and a double click on the icon: hides the window into the
     // notification area, or brings it back.
     void OnTrayShow();
+    // The tray menu's "立即更新": the next update now, while the worker runs; the service's own
+    // schedule goes on from it.
+    void OnTrayUpdateNow();
+    // The machine has woken from sleep, or an address or the default route has come or gone: the
+    // next update once the network has had a moment to settle, while the worker runs. The
+    // controller keeps such events from asking the service more often than it allows.
+    void OnResume();
+    void OnNetworkChange();
     // The tray menu's exit: takes the icon down, stops the worker, ends the process at once with
     // exit code 1. While the settings are being stored it waits until they are.
     void OnTrayExit();
@@ -69,7 +78,9 @@ public:
     // still enable and disable the buttons, which a toolkit whose window has gone by then ignores.
     void OnWindowEnded();
 
-    // A change the worker or a query asked for (see DisplayHandOver), on its control.
+    // A change the worker or a query asked for (see DisplayHandOver), on its control. When the
+    // public IP box comes to show an address other than the one it showed before (not the first
+    // one after the start), the user is told of the change once.
     void ApplyChange(const DisplayChange& change);
 
     bool InTray() const { return m_bInTray; }
@@ -87,6 +98,11 @@ private:
     // Takes the fields' texts into m_token and m_hostname, or shows those in the fields.
     void UpdateData(bool saveAndValidate);
     void WarnUser(const std::string& text);
+    // Asks the running worker for an early update; held back like every command while the
+    // settings store waits, so that it finds the worker the Start steps leave.
+    void CatchUp(CatchUpReason reason);
+    // The public IP box now shows `address`: tells the user when it replaced another one.
+    void NoticeAddress(std::string address);
 
     // StartStopView
     void ReadFields(std::string& token, std::string& hostname) override;
@@ -104,6 +120,7 @@ private:
     std::string m_token;
     std::string m_hostname;
     const char* m_pszBalloonTitle = nullptr;
+    std::string m_shownAddress; // what the public IP box shows, as it shows it; empty before any
 
     CommandGate m_gate;             // holds commands back while the settings store waits
     bool m_hourlyQueryHeld = false; // an hourly query waits behind the gate

@@ -48,11 +48,15 @@ public:
 
     // Puts the program's icon into the notification area with this tooltip and its menu:
     // "显示窗口", the default item, also a double click on the icon (a click where the tray knows
-    // no double click), calls MainWindow::OnTrayShow; "退出程序" calls MainWindow::OnTrayExit. True
-    // when a notification area took it now.
+    // no double click), calls MainWindow::OnTrayShow; "立即更新" calls MainWindow::OnTrayUpdateNow;
+    // "退出程序" calls MainWindow::OnTrayExit. True when a notification area took it now.
     virtual bool CreateTrayIcon(std::string_view tooltip) = 0;
     // A balloon with the information icon from the tray icon.
     virtual void ShowBalloon(std::string_view text, std::string_view title) = 0;
+    // Tells the user of something that happened while the window may be out of sight, with the
+    // information icon: the tray icon's balloon where the notification area shows balloons, a
+    // desktop notification elsewhere, also on a desktop with no notification area at all.
+    virtual void ShowNotification(std::string_view text, std::string_view title) = 0;
     virtual void RemoveTrayIcon() = 0;
     // Whether a notification area is there now to hide the window into.
     virtual bool HasNotificationArea() const = 0;

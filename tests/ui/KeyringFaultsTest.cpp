@@ -199,7 +199,7 @@ TEST_F(KeyringFaults, TrayExitDuringAStoreEndsTheProgramAfterIt) {
             Type(dialog, "exit-token-3", kTestHost);
             KeyringDaemon::Pause();
             QTimer::singleShot(300ms, &dialog,
-                               [&] { dialog.Tray()->Menu()->actions().at(1)->trigger(); });
+                               [&] { dialog.Tray()->Menu()->actions().at(2)->trigger(); });
             QTimer::singleShot(1000ms, &dialog, [] { KeyringDaemon::Resume(); });
             Control<QPushButton>(dialog, IDC_START)->click();
             QTest::qWait(5000);
@@ -224,7 +224,7 @@ TEST_F(KeyringFaults, TrayExitWhileAWarningOfStartIsUpEndsTheProgramAtOnce) {
                 if (QApplication::activeModalWidget() == nullptr) {
                     std::_Exit(5); // no box is up: the case did not come about
                 }
-                dialog.Tray()->Menu()->actions().at(1)->trigger();
+                dialog.Tray()->Menu()->actions().at(2)->trigger();
                 std::_Exit(4); // the exit waited for the box
             });
             Control<QPushButton>(dialog, IDC_START)->click();

@@ -104,12 +104,13 @@ TEST_F(TrayAndWindowMenuTest, AMinimisedWindowComesBackMinimised) {
     EXPECT_TRUE(m_dialog.isMinimized());
 }
 
-TEST_F(TrayAndWindowMenuTest, TrayMenuHasTheTwoItemsWithShowAsDefault) {
+TEST_F(TrayAndWindowMenuTest, TrayMenuHasTheThreeItemsWithShowAsDefault) {
     QMenu* menu = m_dialog.Tray()->Menu();
     const auto actions = menu->actions();
-    ASSERT_EQ(actions.size(), 2);
+    ASSERT_EQ(actions.size(), 3);
     EXPECT_EQ(actions[0]->text(), "显示窗口");
-    EXPECT_EQ(actions[1]->text(), "退出程序");
+    EXPECT_EQ(actions[1]->text(), "立即更新");
+    EXPECT_EQ(actions[2]->text(), "退出程序");
     EXPECT_EQ(menu->defaultAction(), actions[0]);
     EXPECT_EQ(m_dialog.Tray()->Icon()->toolTip(), "HalvenorDDNS");
 

@@ -1,6 +1,7 @@
 // The Windows program, morvex.exe, as its user meets it: the real program under Wine on a desktop
 // of its own (tests/windows/gui-session.sh) against the stand-in service over loopback, with the
 // prefix's real registry and DPAPI, driven through its windows' messages, with screenshots.
+#include "Balloon.h"
 #include "BuildConfig.h"
 #include "ChildProcess.h"
 #include "LinuxSide.h"
@@ -20,12 +21,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 namespace morvex::testing {
@@ -43,6 +46,16 @@ const std::string kFastToken = "fast-token";
 const std::string kSlowToken = "slow-token";
 const std::string kVipToken = "t0k+n/=&é ~";
 const std::string kHost = "home.example.net";
+
+// Notes how long an event took to reach the service, as the test saw it, in the suite's
+// catch-up-timing.txt and in its output.
+void NoteTime(std::string_view what, std::chrono::steady_clock::duration took) {
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+    std::ofstream(ArtifactsPath() / "catch-up-timing.txt", std::ios::app)
+        << what << ": " << milliseconds << " ms\n";
+    std::printf("%.*s: %lld ms\n", static_cast<int>(what.size()), what.data(),
+                static_cast<long long>(milliseconds));
+}
 
 // A status line: the local time, two blanks, the outcome.
 bool IsStatus(const std::string& line, const std::string& outcome) {
@@ -415,6 +428,102 @@ TEST_F(ProgramTest, AboutBoxAndLogo) {
     EXPECT_EQ(BrowserLog(), std::string(build::kWebUrl) + "\n");
     window.Key(VK_ESCAPE);
     EXPECT_EQ(program.ExitCode(), 0);
+}
+
+// The tray's 立即更新 makes one update at once; a wake-up (WM_POWERBROADCAST with
+// PBT_APMRESUMEAUTOMATIC) one more once the network has settled; with the worker stopped, neither
+// makes any. The service asks for an update only every minute here, so that every update within
+// the test is one of these.
+TEST_F(ProgramTest, UpdateNowAndAWakeUpEachMakeOneUpdate) {
+    using Clock = std::chrono::steady_clock;
+    StoreSettings(kVipToken, kHost);
+    RunningProgram program;
+    const ProgramWindow window = program.WaitForWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WaitUntil([&] { return Updates().size() == 1; }));
+
+    // Past the second after that update within which 立即更新 waits.
+    std::this_thread::sleep_for(1500ms);
+    const Clock::time_point asked = Clock::now();
+    window.Command(ID_TRAY_UPDATE_NOW);
+    ASSERT_TRUE(WaitUntil([&] { return Updates().size() == 2; }, 20s)) << "立即更新 made none";
+    NoteTime("立即更新 to its request", Clock::now() - asked);
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(Updates().size(), 2u) << "立即更新 made more than one update";
+
+    // Past ten seconds after that update, so that only the settle time counts.
+    std::this_thread::sleep_until(asked + 11s);
+    const Clock::time_point woke = Clock::now();
+    window.PowerEvent(PBT_APMRESUMEAUTOMATIC);
+    ASSERT_TRUE(WaitUntil([&] { return Updates().size() == 3; }, 20s)) << "the wake-up made none";
+    NoteTime("wake-up to its request", Clock::now() - woke);
+    std::this_thread::sleep_for(4s);
+    EXPECT_EQ(Updates().size(), 3u) << "the wake-up made more than one update";
+
+    window.Click(IDC_STOP);
+    ASSERT_TRUE(WaitForRunning(window, false));
+    window.Command(ID_TRAY_UPDATE_NOW);
+    window.PowerEvent(PBT_APMRESUMEAUTOMATIC);
+    // Past the settle time, with a margin (the last update is long enough ago).
+    std::this_thread::sleep_for(8s);
+    EXPECT_EQ(Updates().size(), 3u) << "an update with the worker stopped";
+
+    window.Command(ID_TRAY_EXIT);
+    EXPECT_EQ(program.ExitCode(), 1);
+}
+
+// An address change is told in the icon's balloon, once per change, with the addresses as the
+// window shows them; the first address after the start is not (the start balloon says only that
+// the program started).
+TEST_F(ProgramTest, AnAddressChangeIsToldInTheBalloonOncePerChange) {
+    StoreSettings(kVipToken, kHost);
+    RunningProgram program;
+    const ProgramWindow window = program.WaitForWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WaitForText(window, IDC_PUBLIC_IP, "127.0.0.1"));
+    ASSERT_TRUE(WaitUntil([] { return BalloonText(ShownBalloon()) == "启动成功"; }))
+        << BalloonText(ShownBalloon());
+
+    const auto balloonSays = [](const std::string& text) {
+        return WaitUntil([&] { return BalloonText(ShownBalloon()) == text; });
+    };
+    const auto updateNow = [&] {
+        // A second after the last update at the soonest, as 立即更新 is served.
+        std::this_thread::sleep_for(1500ms);
+        const std::size_t before = Updates().size();
+        window.Command(ID_TRAY_UPDATE_NOW);
+        return WaitUntil([&] { return Updates().size() > before; });
+    };
+
+    m_service.InjectFault({.kind = standin::FaultKind::Verbatim,
+                           .status = 200,
+                           .body = R"({"code":0,"desc":"address updated","ip":"198.51.100.7",)"
+                                   R"("timeval":60})"},
+                          2);
+    ASSERT_TRUE(updateNow());
+    ASSERT_TRUE(WaitForText(window, IDC_PUBLIC_IP, "198.51.100.7"));
+    EXPECT_TRUE(balloonSays("公网IP已变更: 127.0.0.1 → 198.51.100.7"))
+        << BalloonText(ShownBalloon());
+    Screenshot("balloon-address-changed");
+
+    // The same address again: no balloon anew (the taskbar makes a window for each one).
+    const HWND told = ShownBalloon();
+    ASSERT_TRUE(updateNow());
+    const bool anew = WaitUntil(
+        [&] {
+            const HWND shown = ShownBalloon();
+            return shown != nullptr && shown != told;
+        },
+        3s);
+    EXPECT_FALSE(anew) << BalloonText(ShownBalloon());
+
+    // And back.
+    ASSERT_TRUE(updateNow());
+    EXPECT_TRUE(balloonSays("公网IP已变更: 198.51.100.7 → 127.0.0.1"))
+        << BalloonText(ShownBalloon());
+
+    window.Command(ID_TRAY_EXIT);
+    EXPECT_EQ(program.ExitCode(), 1);
 }
 
 } // namespace

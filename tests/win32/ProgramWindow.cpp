@@ -118,6 +118,10 @@ void ProgramWindow::TimerTick(int id) const {
     PostMessageW(m_window, WM_TIMER, static_cast<WPARAM>(id), 0);
 }
 
+void ProgramWindow::PowerEvent(WPARAM event) const {
+    PostMessageW(m_window, WM_POWERBROADCAST, event, 0);
+}
+
 RECT ProgramWindow::Rect() const {
     RECT rect{};
     GetWindowRect(m_window, &rect);

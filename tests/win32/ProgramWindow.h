@@ -45,6 +45,9 @@ public:
     void Close() const;
     // A tick of the window's timer `id` (WM_TIMER), posted.
     void TimerTick(int id) const;
+    // A power-management event (WM_POWERBROADCAST, PBT_...), posted, as the system tells every
+    // top-level window of one.
+    void PowerEvent(WPARAM event) const;
 
     // The window's place on the screen.
     RECT Rect() const;

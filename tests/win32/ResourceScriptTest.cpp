@@ -263,20 +263,28 @@ TEST_F(ResourceScript, AboutBoxIsTheQtProgramsTemplate) {
 // The script's names for the resources the program loads are the numbers it loads them by.
 TEST_F(ResourceScript, SymbolsAreTheProgramsConstants) {
     const std::pair<const char*, int> constants[] = {
-        {"IDS_ABOUTBOX", IDS_ABOUTBOX}, {"IDB_START", IDB_START},
-        {"IDB_STOP", IDB_STOP},         {"IDR_TRAY_MENU", IDR_TRAY_MENU},
-        {"IDI_TRAY", IDI_TRAY},         {"IDB_LOGO", IDB_LOGO},
-        {"IDB_START_2X", IDB_START_2X}, {"IDB_STOP_2X", IDB_STOP_2X},
-        {"IDB_LOGO_2X", IDB_LOGO_2X},   {"IDR_MAINFRAME", IDR_MAINFRAME},
-        {"ID_TRAY_SHOW", ID_TRAY_SHOW}, {"ID_TRAY_EXIT", ID_TRAY_EXIT},
+        {"IDS_ABOUTBOX", IDS_ABOUTBOX},
+        {"IDB_START", IDB_START},
+        {"IDB_STOP", IDB_STOP},
+        {"IDR_TRAY_MENU", IDR_TRAY_MENU},
+        {"IDI_TRAY", IDI_TRAY},
+        {"IDB_LOGO", IDB_LOGO},
+        {"IDB_START_2X", IDB_START_2X},
+        {"IDB_STOP_2X", IDB_STOP_2X},
+        {"IDB_LOGO_2X", IDB_LOGO_2X},
+        {"IDR_MAINFRAME", IDR_MAINFRAME},
+        {"ID_TRAY_SHOW", ID_TRAY_SHOW},
+        {"ID_TRAY_EXIT", ID_TRAY_EXIT},
+        {"ID_TRAY_UPDATE_NOW", ID_TRAY_UPDATE_NOW},
     };
     for (const auto& [name, value] : constants) {
         EXPECT_EQ(Symbol(name), value) << name;
     }
 }
 
-// The tray menu: "显示窗口" then "退出程序", no separator, under a title that is never shown.
-TEST_F(ResourceScript, TrayMenuHasItsTwoCommands) {
+// The tray menu: "显示窗口", "立即更新", then "退出程序", no separator, under a title that is never
+// shown.
+TEST_F(ResourceScript, TrayMenuHasItsThreeCommands) {
     const std::regex item(R"xx(MENUITEM\s+"([^"]*)"\s*,\s*(\w+))xx");
     std::vector<std::pair<std::string, std::string>> items;
     for (auto match = std::sregex_iterator(m_script.begin(), m_script.end(), item);
@@ -284,7 +292,9 @@ TEST_F(ResourceScript, TrayMenuHasItsTwoCommands) {
         items.emplace_back((*match)[1], (*match)[2]);
     }
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"显示窗口", "ID_TRAY_SHOW"}, {"退出程序", "ID_TRAY_EXIT"}};
+        {"显示窗口", "ID_TRAY_SHOW"},
+        {"立即更新", "ID_TRAY_UPDATE_NOW"},
+        {"退出程序", "ID_TRAY_EXIT"}};
     EXPECT_EQ(items, expected);
     EXPECT_EQ(m_script.find("MENUITEM SEPARATOR"), std::string::npos);
 }

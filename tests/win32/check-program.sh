@@ -19,7 +19,7 @@ characteristics=$(echo "$headers" | sed -n 's/^DllCharacteristics[[:space:]]*//p
 for flag in 0x20 0x40 0x100; do
     [ $((0x$characteristics & flag)) -ne 0 ] || fail "DllCharacteristics $characteristics lacks $flag"
 done
-system_dlls=" ADVAPI32.dll COMCTL32.dll CRYPT32.dll GDI32.dll KERNEL32.dll msvcrt.dll ole32.dll OLEAUT32.dll SHELL32.dll SHLWAPI.dll USER32.dll WINHTTP.dll xmllite.dll "
+system_dlls=" ADVAPI32.dll COMCTL32.dll CRYPT32.dll GDI32.dll IPHLPAPI.DLL KERNEL32.dll msvcrt.dll ole32.dll OLEAUT32.dll SHELL32.dll SHLWAPI.dll USER32.dll WINHTTP.dll xmllite.dll "
 for dll in $(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
     case "$system_dlls" in
     *" $dll "*) ;;

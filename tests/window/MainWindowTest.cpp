@@ -12,7 +12,9 @@
 #include "WaitUntil.h"
 #include "app/ApplicationName.h"
 #include "app/SettingsStore.h"
+#include "service/DisplayReport.h"
 #include "service/MarkupTexts.h"
+#include "service/ShownText.h"
 #include "window/ControlIds.h"
 
 #include <gmock/gmock.h>
@@ -22,6 +24,8 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace morvex::testing {
@@ -89,11 +93,21 @@ protected:
         TwoHostFixture::SetUp();
         UseLiveHosts();
     }
+
+    // The update requests the stand-in has had since its log was last cleared.
+    std::size_t Updates() const {
+        const auto requests = m_service.Requests();
+        return static_cast<std::size_t>(
+            std::count_if(requests.begin(), requests.end(), [](const auto& record) {
+                return record.path.starts_with("/api/dyndns/v2/update");
+            }));
+    }
 };
 
 using MainWindowSetUp = MainWindowTest;
 using MainWindowVisibility = MainWindowTest;
 using MainWindowCommands = MainWindowTest;
+using MainWindowCatchUp = MainWindowTest;
 
 // The set-up's steps in their order: the stored values read (a warning first when one cannot be)
 // and shown, what the window shows before any account query, the tray icon and, only when a
@@ -166,6 +180,57 @@ TEST_F(MainWindowSetUp, TheWorkersOutcomesReachTheirControls) {
                             Markup(IDC_PUBLIC_IP, PublicIpMarkup("127.0.0.1")),
                             AllOf(StartsWith("text 1006 "), EndsWith("  同步成功"))));
     w.window.OnBnClickedStop();
+}
+
+// The public IP box's addresses, each as the service sent it and as the display mapping hands it
+// to the window (cut, cleaned, escaped into the box's markup): the user is told once per change,
+// with the addresses as the box shows them; never of the first one after the start, nor of the
+// same one again.
+TEST_F(MainWindowSetUp, AnAddressChangeIsToldOncePerChange) {
+    const std::string told = "notification morvex: 公网IP已变更: ";
+    const std::string longText(300, '9');
+    struct Case {
+        const char* name;
+        std::vector<std::string> addresses;
+        std::vector<std::string> notifications;
+    };
+    const Case cases[] = {
+        {"the first address", {"198.51.100.7"}, {}},
+        {"the same address again", {"198.51.100.7", "198.51.100.7", "198.51.100.7"}, {}},
+        {"a new address",
+         {"198.51.100.7", "203.0.113.9", "203.0.113.9"},
+         {told + "198.51.100.7 → 203.0.113.9"}},
+        {"there and back",
+         {"198.51.100.7", "2001:db8::1", "198.51.100.7"},
+         {told + "198.51.100.7 → 2001:db8::1", told + "2001:db8::1 → 198.51.100.7"}},
+        {"an empty box between two addresses",
+         {"198.51.100.7", "", "203.0.113.9"},
+         {told + "198.51.100.7 → 203.0.113.9"}},
+        {"markup characters shown as text",
+         {"198.51.100.7", "<b>&amp;'x\""},
+         {told + "198.51.100.7 → <b>&amp;'x\""}},
+        {"control characters cleaned as the box cleans them",
+         {"198.51.100.7", "203.0.113.9\x01\x1f"},
+         {told + "198.51.100.7 → 203.0.113.9??"}},
+        {"a long text cut as the box cuts it",
+         {"198.51.100.7", longText},
+         {told + "198.51.100.7 → " + std::string(kLongestShownText, '9') + "…"}},
+    };
+    for (const Case& c : cases) {
+        TestWindow w;
+        w.SetUp();
+        DisplayReport report(w.display);
+        std::vector<std::string> notifications;
+        for (const std::string& address : c.addresses) {
+            report.Address(ShownText("ip", address));
+            for (const std::string& event : w.surface.Take()) {
+                if (event.starts_with("notification ")) {
+                    notifications.push_back(event);
+                }
+            }
+        }
+        EXPECT_EQ(notifications, c.notifications) << c.name;
+    }
 }
 
 // Where the window goes for the tray's show command, the close box and the window menu, with and
@@ -343,6 +408,45 @@ TEST_F(MainWindowCommands, TheWindowsEndEndsTheProcessOnlyAfterAGiveUp) {
             w.window.OnTimer(MainWindow::kHourlyTimerId);
         }
     }
+}
+
+// The tray's "立即更新", a wake-up and a network change each make one update of the running worker
+// before the service's interval (60 s here) is over: the request at once, the others once the
+// network has settled and at least ten seconds after the update before. Every wait ends well
+// before the interval would bring an update of its own.
+TEST_F(MainWindowCatchUp, EachEventMakesOneUpdateOfTheRunningWorker) {
+    using Event = void (MainWindow::*)();
+    const std::pair<const char*, Event> events[] = {
+        {"立即更新", &MainWindow::OnTrayUpdateNow},
+        {"wake-up", &MainWindow::OnResume},
+        {"network change", &MainWindow::OnNetworkChange},
+    };
+    for (const auto& [name, event] : events) {
+        TestWindow w;
+        m_service.ClearRequests();
+        w.SetUp([](const ScratchProfile& profile) { profile.StorePlain(kTestToken, kTestHost); });
+        ASSERT_TRUE(WaitUntil([&] { return Updates() == 1u; })) << name;
+        (w.window.*event)();
+        EXPECT_TRUE(WaitUntil([&] { return Updates() == 2u; })) << name;
+        // Quiet long enough for a second catch-up to show, well short of the next interval.
+        std::this_thread::sleep_for(4s);
+        EXPECT_EQ(Updates(), 2u) << name;
+        w.window.OnBnClickedStop();
+    }
+}
+
+// With the worker stopped, none of them asks the service.
+TEST_F(MainWindowCatchUp, NothingWhileTheWorkerIsStopped) {
+    TestWindow w;
+    w.SetUp([](const ScratchProfile& profile) { profile.StorePlain(kTestToken, kTestHost); });
+    ASSERT_TRUE(WaitUntil([&] { return Updates() == 1u; }));
+    w.window.OnBnClickedStop();
+    w.window.OnTrayUpdateNow();
+    w.window.OnResume();
+    w.window.OnNetworkChange();
+    // Past the settle time and the ten seconds after the last update, with a margin.
+    std::this_thread::sleep_for(15s);
+    EXPECT_EQ(Updates(), 1u);
 }
 
 } // namespace

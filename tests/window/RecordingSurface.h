@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Utf16ToUtf8.h"
 #include "window/WindowSurface.h"
 
 #include <functional>
@@ -13,29 +14,7 @@ namespace morvex::testing {
 
 // UTF-16 as UTF-8, for reading a recorded text.
 inline std::string Utf8(std::u16string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t code = text[i];
-        if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size()) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
-        }
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return out;
+    return Utf16ToUtf8(text);
 }
 
 // Stands in for a toolkit under MainWindow: each thing the window asks of it becomes one line of
@@ -93,6 +72,9 @@ public:
     }
     void ShowBalloon(std::string_view text, std::string_view title) override {
         Record("balloon " + std::string(title) + ": " + std::string(text));
+    }
+    void ShowNotification(std::string_view text, std::string_view title) override {
+        Record("notification " + std::string(title) + ": " + std::string(text));
     }
     void RemoveTrayIcon() override { Record("tray icon removed"); }
     bool HasNotificationArea() const override { return m_hasNotificationArea; }

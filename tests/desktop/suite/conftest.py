@@ -16,6 +16,7 @@ from desktop import Desktop  # noqa: E402
 from helpers import forget_settings, sanitizer_reports  # noqa: E402
 from program import Programs  # noqa: E402
 from standin import StandIn  # noqa: E402
+from systembus import PrivateSystemBus  # noqa: E402
 
 
 def pytest_addoption(parser):
@@ -57,6 +58,14 @@ def programs(request, desktop, artifacts):
     yield started
     started.kill_all()
     assert sanitizer_reports(started.logs()) == []
+
+
+@pytest.fixture
+def system_bus():
+    """A private system bus, on which the test speaks as logind."""
+    bus = PrivateSystemBus()
+    yield bus
+    bus.stop()
 
 
 @pytest.fixture

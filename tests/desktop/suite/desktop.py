@@ -209,8 +209,10 @@ class XEmbedTray:
         return set(run("xdotool", "search", "--onlyvisible", "--class", "morvex",
                        check=False).stdout.split())
 
-    def menu(self, label):
-        steps = {"显示窗口": ["Down", "Return"], "退出程序": ["Down", "Down", "Return"]}[label]
+    def menu(self, label, opened=None):
+        """Chooses an entry of the icon's menu; `opened` runs while the menu is up."""
+        steps = {"显示窗口": ["Down", "Return"], "立即更新": ["Down", "Down", "Return"],
+                 "退出程序": ["Down", "Down", "Down", "Return"]}[label]
         before = self._shown_windows()
         run("xdotool", "mousemove", "--window", self.icon(), "4", "4", "click", "3")
         # The keys go to the menu only once it is up (a window of its own), which may take a
@@ -218,6 +220,8 @@ class XEmbedTray:
         if not wait_until(10, lambda: self._shown_windows() - before):
             raise AssertionError("the icon's menu did not open")
         time.sleep(0.2)
+        if opened is not None:
+            opened()
         run("xdotool", "key", "--delay", "150", *steps)
 
     def tooltip(self):
@@ -294,8 +298,9 @@ class SniTray:
                 entries.append((str(properties["label"]), int(entry_id)))
         return entries
 
-    def menu(self, label):
-        """A click on an entry of the icon's menu, as the host reports it."""
+    def menu(self, label, opened=None):
+        """A click on an entry of the icon's menu, as the host reports it (the host shows no menu
+        for `opened` to see)."""
         item = self.item()
         entry = dict(self._entries())[label]
         self._call(item[0], str(self._property(item, "Menu")), "com.canonical.dbusmenu.Event",

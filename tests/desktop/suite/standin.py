@@ -2,6 +2,7 @@
 import json
 import subprocess
 import time
+import urllib.parse
 import urllib.request
 
 SERVICE = "http://127.0.0.1:8080"
@@ -46,8 +47,7 @@ class StandIn:
         self.log.close()
 
     def fault(self, **parameters):
-        query = "&".join(f"{key}={value}" for key, value in parameters.items())
-        get(f"/standin/fault?{query}")
+        get(f"/standin/fault?{urllib.parse.urlencode(parameters)}")
 
     def clear(self):
         get("/standin/clear")

@@ -40,7 +40,7 @@ def test_icon_menu_balloon_hide_and_restore(desktop, standin, programs, artifact
     assert program.window() is not None
     assert desktop.tray.wait_for_icon(), "no icon in the notification area"
     if desktop.sni:
-        assert desktop.tray.menu_labels() == ["显示窗口", "退出程序"]
+        assert desktop.tray.menu_labels() == ["显示窗口", "立即更新", "退出程序"]
         # The start balloon goes to the desktop's notification daemon, which shows it.
         assert wait_until(10, lambda: "启动成功" in watch.text()), watch.text()
         assert 'string "morvex"' in watch.text()

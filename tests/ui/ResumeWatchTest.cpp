@@ -64,14 +64,16 @@ protected:
 };
 
 TEST_F(ResumeWatchTest, OnlyLogindsWakeUpCounts) {
-    int wakeUps = 0;
-    QObject context;
-    new ResumeWatch(&context, [&] { ++wakeUps; });
-
+    // logind is on the bus before the program starts, as on every system: the watch learns its
+    // owner when it connects.
     QDBusConnection logind = QDBusConnection::connectToBus(s_address, QStringLiteral("logind"));
     ASSERT_TRUE(logind.registerService(kLogind));
     QDBusConnection stranger = QDBusConnection::connectToBus(s_address, QStringLiteral("stranger"));
     ASSERT_TRUE(stranger.isConnected());
+
+    int wakeUps = 0;
+    QObject context;
+    new ResumeWatch(&context, [&] { ++wakeUps; });
 
     Send(stranger, false); // not logind
     Send(logind, true);    // going to sleep

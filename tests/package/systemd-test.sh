@@ -474,13 +474,16 @@ system_unit_hears_logind() { # the system unit's daemon runs as the static user 
     [ "$(property User)" = morvexd ] && [ "$(property DynamicUser)" = no ] &&
         [ "$(inside ps -o user= -p "$main_pid")" = morvexd ] &&
         grep -q '^updating .*token from credential morvex-token' <<<"$entries" &&
-        ! grep -q 'not watched' <<<"$entries" &&
+        ! grep -Eq 'not watched|no longer watched' <<<"$entries" &&
         wait_until 30 on_system_bus "$main_pid" morvexd
 }
 
 on_system_bus() { # PID USER: the system bus has a connection of PID, which it knows as USER
-    inside busctl --system list --unique --no-legend --no-pager 2>/dev/null |
-        awk -v pid="$1" -v user="$2" '$2 == pid && $4 == user { found = 1 } END { exit !found }'
+    local connections
+    connections=$(inside busctl --system list --unique --no-legend --no-pager 2>&1) || return 1
+    printf '%s\n' "$connections" >"$artifacts/systemd-bus-connections.txt"
+    awk -v pid="$1" -v user="$2" '$2 == pid && $4 == user { found = 1 } END { exit !found }' \
+        <<<"$connections"
 }
 
 security_rating() { # systemd-analyze security rates the installed system unit 1.5 or less

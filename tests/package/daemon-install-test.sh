@@ -4,10 +4,11 @@
 # stand-in service:
 #   daemon-install-test.sh DEB STANDIN ARTIFACTS
 # DEB must be built for the stand-in's hosts (scripts/package --preset demo). Checks that apt
-# brings no Qt library, that the program finds every library it needs, that the units, the man
-# page and the example configuration are in place, and that `morvexd --once` with the example
-# configuration and a token file makes an update (in a network of its own where the stand-in
-# listens on 127.0.0.1:8080 and 127.0.0.2:8080). Needs root and mmdebstrap; logs in ARTIFACTS.
+# brings no Qt library, that the program finds every library it needs, that the units, the
+# sysusers.d entry, the man page and the example configuration are in place, and that `morvexd
+# --once` with the example configuration and a token file makes an update (in a network of its own
+# where the stand-in listens on 127.0.0.1:8080 and 127.0.0.2:8080). Needs root and mmdebstrap; logs
+# in ARTIFACTS.
 set -euo pipefail
 
 deb=$(realpath "$1")
@@ -39,11 +40,12 @@ chroot "$root" ldd /usr/bin/morvexd >"$artifacts/daemon-ldd.txt"
 ! grep -q "not found" "$artifacts/daemon-ldd.txt" || fail "libraries missing: $(grep 'not found' "$artifacts/daemon-ldd.txt")"
 echo "ok - the installed daemon finds every library it needs"
 for file in /lib/systemd/system/morvexd.service /usr/lib/systemd/user/morvexd.service \
+    /usr/lib/sysusers.d/morvexd.conf \
     /usr/share/man/man8/morvexd.8.gz /usr/share/doc/morvexd/examples/morvexd.conf \
     /usr/share/doc/morvexd/copyright; do
     [ -f "$root$file" ] || fail "$file is missing"
 done
-echo "ok - the units, the man page and the example configuration are installed"
+echo "ok - the units, the system user's sysusers.d entry, the man page and the example configuration are installed"
 
 ip link set lo up
 "$standin" --quiet >"$artifacts/daemon-standin.log" 2>&1 &

@@ -7,14 +7,16 @@
 # DEB must be built for the stand-in's hosts (scripts/package --preset demo). One named line per
 # check (ok - / not ok -): the install enables nothing; the unit is activating until the first
 # update; its status line and journal fields; reload takes a new host name and restart a new token;
-# stop during a request hanging on both hosts exits 0; the service comes back after a reboot; a
-# missing credential fails once, without restarts, and the cure brings it back; the user unit with
-# linger outlives its user's login session; the token is never shown; remove stops the service and
-# purge leaves nothing behind. Needs root, systemd-nspawn (systemd-container), mmdebstrap and
-# Debian's archive; one container at a time. Logs, terminal transcripts and journals in ARTIFACTS.
+# the unit runs as the static user morvexd, on the system bus, and rates 1.5 or less in
+# systemd-analyze security; stop during a request hanging on both hosts exits 0; the service comes
+# back after a reboot; a missing credential fails once, without restarts, and the cure brings it
+# back; the user unit with linger outlives its user's login session; the token is never shown;
+# remove stops the service and purge leaves nothing behind, the user morvexd included. Needs root,
+# systemd-nspawn (systemd-container), mmdebstrap and Debian's archive; one container at a time.
+# Logs, terminal transcripts and journals in ARTIFACTS.
 set -euo pipefail
 if [ $# -ne 3 ]; then
-    sed -n '2,14s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,16s/^# \{0,1\}//p' "$0" >&2
     exit 2
 fi
 
@@ -448,8 +450,8 @@ update_count() { # HOST: the updates of HOST the stand-in answered since its log
 }
 
 usr1_updates_now() { # with an hour's interval, one update at once, which the journal says was
-    # asked for; and the sandbox let the daemon watch the network (netlink). (Its dynamic user
-    # cannot reach Debian 12's dbus-daemon: see user_unit_hears_logind.)
+    # asked for; and the sandbox let the daemon watch the network (netlink). (The system bus:
+    # system_unit_hears_logind.)
     local sent
     standin_api /standin/clear >/dev/null || return 1
     sent=$EPOCHREALTIME
@@ -460,6 +462,37 @@ usr1_updates_now() { # with an hour's interval, one update at once, which the jo
     entries=$(journal --quiet 2>/dev/null) || return 1
     [ "$(update_count "$second_host")" -eq 1 ] && journal_has MORVEX_CATCHUP=request &&
         ! grep -q 'network changes not watched' <<<"$entries"
+}
+
+system_unit_hears_logind() { # the system unit's daemon runs as the static user morvexd, reads
+    # its credential, and holds a connection to the system bus (dbus-daemon) under that user: no
+    # start of this boot warned that wake-ups or the network were not watched. (logind alone may
+    # send PrepareForSleep, so a wake-up itself is not staged.)
+    local entries main_pid
+    entries=$(inside journalctl --no-pager -u morvexd -o cat 2>/dev/null) || return 1
+    main_pid=$(property MainPID)
+    [ "$(property User)" = morvexd ] && [ "$(property DynamicUser)" = no ] &&
+        [ "$(inside ps -o user= -p "$main_pid")" = morvexd ] &&
+        grep -q '^updating .*token from credential morvex-token' <<<"$entries" &&
+        ! grep -Eq 'not watched|no longer watched' <<<"$entries" &&
+        wait_until 30 on_system_bus "$main_pid" morvexd
+}
+
+on_system_bus() { # PID USER: the system bus has a connection of PID, which it knows as USER
+    local connections
+    connections=$(inside busctl --system list --unique --no-legend --no-pager 2>&1) || return 1
+    printf '%s\n' "$connections" >"$artifacts/systemd-bus-connections.txt"
+    awk -v pid="$1" -v user="$2" '$2 == pid && $4 == user { found = 1 } END { exit !found }' \
+        <<<"$connections"
+}
+
+security_rating() { # systemd-analyze security rates the installed system unit 1.5 or less
+    local report exposure
+    report=$(inside systemd-analyze security --no-pager morvexd.service 2>&1) || return 1
+    printf '%s\n' "$report" >"$artifacts/systemd-security.txt"
+    exposure=$(sed -n 's/.*Overall exposure level for morvexd.service: \([0-9.]*\).*/\1/p' <<<"$report")
+    note="exposure ${exposure:-unknown}"
+    [ -n "$exposure" ] && awk -v e="$exposure" 'BEGIN { exit !(e <= 1.5) }'
 }
 
 user_unit_hears_logind() { # the user unit's daemon, as a user known to the system bus, watches
@@ -608,6 +641,8 @@ check "the update's journal entry has its MORVEX_* fields (-o verbose), and sudo
 check "systemctl reload takes a changed host name" reload_takes_host_name
 check "systemctl restart takes a token encrypted again" restart_takes_token
 check "systemctl kill -s USR1 makes one update at once; the sandbox lets netlink through" usr1_updates_now
+check "the system unit runs as the static user morvexd, reads its credential and watches logind's wake-ups on the system bus" system_unit_hears_logind
+check "systemd-analyze security rates the installed system unit 1.5 or less" security_rating
 check "systemctl stop during a request hanging on both hosts exits 0 (Result=success)" stop_during_hang
 inside systemctl restart morvex-standin
 inside systemctl start morvexd || true

@@ -75,6 +75,12 @@ class Programs:
 
     def start(self, name=None, **environment):
         variables = dict(os.environ, **environment)
+        preload = os.environ.get("MORVEX_PROGRAM_PRELOAD")
+        if preload:
+            # Ahead of the sanitizer's runtime, which then need not come first.
+            variables["LD_PRELOAD"] = preload
+            variables["ASAN_OPTIONS"] = ":".join(
+                filter(None, [variables.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
         log = self.artifacts / f"{name or f'morvex-{len(self.started) + 1}'}.log"
         program = Program(self.path, log, variables)
         self.started.append(program)

@@ -49,11 +49,12 @@ void UpdateSchedule::Begin(TimePoint at) {
     ServeIfDue(m_settledFrom, at);
 }
 
-void UpdateSchedule::Done(int intervalSeconds) {
-    m_regularDue =
+void UpdateSchedule::Done(int intervalSeconds, TimePoint end) {
+    const TimePoint due =
         *m_lastUpdate + std::max<TimePoint::duration>(
                             std::chrono::nanoseconds(std::int64_t{intervalSeconds} * 1'000'000'000),
                             kShortestInterval);
+    m_regularDue = std::max(due, end + kPauseAfterOverrun);
 }
 
 bool UpdateSchedule::CatchUp(CatchUpReason reason, TimePoint at) {

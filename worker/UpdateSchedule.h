@@ -24,6 +24,9 @@ public:
     // Network changes and wake-ups never bring updates closer together than this: a flapping
     // link must not turn into a stream of requests.
     static constexpr std::chrono::seconds kEventSpacing{10};
+    // An update that ran past the time of the next one is followed this long after it ended, not
+    // at once: after a transfer that timed out on both hosts, say.
+    static constexpr std::chrono::milliseconds kPauseAfterOverrun{500};
 
     explicit UpdateSchedule(TimePoint start) : m_regularDue(start) {}
 
@@ -31,8 +34,8 @@ public:
     // An update begins at `at`: it serves every catch-up due by then. Those asked for while it
     // runs are kept for after it.
     void Begin(TimePoint at);
-    // The update begun last is over; the service's interval counts from its beginning.
-    void Done(int intervalSeconds);
+    // The update begun last ended at `end`; the service's interval counts from its beginning.
+    void Done(int intervalSeconds, TimePoint end);
     // A catch-up asked for at `at`. A pending one is never put off by more of them. True when
     // none of its kind was pending.
     bool CatchUp(CatchUpReason reason, TimePoint at);

@@ -107,7 +107,7 @@ void UpdateWorker::UpdateThreadProc(std::shared_ptr<Shared> shared, std::string 
             client.UpdateDynDNS(token, hostname, pollInterval);
             shared->channel.PublishPollInterval(pollInterval);
             lock.lock();
-            shared->schedule.Done(pollInterval);
+            shared->schedule.Done(pollInterval, clock.Now());
         }
         shared->catchUpAsked = false;
         clock.WaitUntil(lock, shared->wake, shared->schedule.NextDue(),

@@ -170,6 +170,19 @@ TEST_F(UpdateControllerTest, OnTheSteadyClockUpdatesComeAtTheServicesInterval) {
     EXPECT_GE(updates[1].received - updates[0].received, 900ms);
 }
 
+// An update that runs past the time of the next (interval 1 s, an answer after 1.5 s) is followed
+// half a second after it ended, not at once.
+TEST_F(UpdateControllerTest, AnUpdateLongerThanTheIntervalIsFollowedHalfASecondAfterItEnds) {
+    // The account query is answered at once, the first update after 1.5 s.
+    m_service.InjectFault({.kind = FaultKind::Delay, .delay = 0ms});
+    m_service.InjectFault({.kind = FaultKind::Delay, .delay = 1500ms});
+    m_controller.OnBnClickedStart();
+    ASSERT_TRUE(WaitForUpdates(2));
+    m_controller.OnBnClickedStop();
+    const auto updates = Updates();
+    EXPECT_GE(updates[1].received - updates[0].received, 2000ms);
+}
+
 TEST_F(UpdateControllerTest, IntervalIsKeptAcrossStopAndStartAndAFailedUpdateKeepsIt) {
     m_window.m_tokenField = kTwoSecondToken;
     RunFor(m_stepped, 0ms);

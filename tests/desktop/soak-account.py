@@ -33,6 +33,8 @@ OTHER_LINES = {"thread exit ...", "thread exit ok", "kill thread..."}
 # from the stand-in's log: the request's arrival plus the answer's own wait.
 EARLY = 0.05
 LATE = 1.0
+# Two announcements of the address box this close together may both show the later text.
+READ_LATE_WITHIN = 0.5
 
 
 def epoch(utc):
@@ -116,6 +118,16 @@ def read_late(shown):
     """Per announced line: whether the next one shows the same text, so that this one was read
     after a later change had replaced it."""
     return [k + 1 < len(shown) and shown[k][1] == shown[k + 1][1] for k in range(len(shown))]
+
+
+def addresses_shown(shown, brought):
+    """Whether the address box's announcements are the addresses brought, one each and in order.
+    An announcement read after the next change had replaced it shows the next one's text; that
+    next announcement then follows within moments (READ_LATE_WITHIN)."""
+    late = [k + 1 < len(shown) and shown[k][1] == shown[k + 1][1] and
+            shown[k + 1][0] - shown[k][0] < READ_LATE_WITHIN for k in range(len(shown))]
+    return len(shown) == len(brought) and all(
+        text == address or late[k] for k, ((_, text), address) in enumerate(zip(shown, brought)))
 
 
 def align_status_lines(rounds, lines):
@@ -223,7 +235,8 @@ def main():
                 brought.append(address)
     shown_addresses = [text for _, text in announced["ip"]]
     check("the address box was set at each successful round that changed the address",
-          shown_addresses == brought, f"{shown_addresses[:6]} shown, {brought[:6]} brought")
+          addresses_shown(announced["ip"], brought),
+          f"{shown_addresses[:6]} shown, {brought[:6]} brought")
     check("the window could always be read", not announced["error"], f"{announced['error'][:3]}")
 
     failovers = sum(len(r.attempts) == 2 for r in rounds)

@@ -114,18 +114,17 @@ def status_second(line):
     return int(time.mktime(time.strptime(line[:19], "%Y-%m-%d %H:%M:%S")))
 
 
-def read_late(shown):
-    """Per announced line: whether the next one shows the same text, so that this one was read
-    after a later change had replaced it."""
-    return [k + 1 < len(shown) and shown[k][1] == shown[k + 1][1] for k in range(len(shown))]
+def read_late(shown, within=float("inf")):
+    """Per announcement (time, text): whether the next one shows the same text, less than `within`
+    seconds later, so that this one was read after a later change had replaced it."""
+    return [k + 1 < len(shown) and shown[k][1] == shown[k + 1][1] and
+            shown[k + 1][0] - shown[k][0] < within for k in range(len(shown))]
 
 
 def addresses_shown(shown, brought):
-    """Whether the address box's announcements are the addresses brought, one each and in order.
-    An announcement read after the next change had replaced it shows the next one's text; that
-    next announcement then follows within moments (READ_LATE_WITHIN)."""
-    late = [k + 1 < len(shown) and shown[k][1] == shown[k + 1][1] and
-            shown[k + 1][0] - shown[k][0] < READ_LATE_WITHIN for k in range(len(shown))]
+    """Whether the address box's announcements are the addresses brought, one each and in order;
+    one read late shows the next one's text."""
+    late = read_late(shown, READ_LATE_WITHIN)
     return len(shown) == len(brought) and all(
         text == address or late[k] for k, ((_, text), address) in enumerate(zip(shown, brought)))
 

@@ -1,11 +1,7 @@
 #pragma once
 
 #include "common/UniqueFd.h"
-
-#include <set>
-#include <string>
-
-struct nlmsghdr;
+#include "common/linux/NetworkMessages.h"
 
 namespace morvex {
 
@@ -28,10 +24,8 @@ public:
     bool ReadChanges();
 
 private:
-    bool IsChange(const nlmsghdr& message);
-
     UniqueFd m_socket;
-    std::set<std::string> m_known; // the addresses and default routes seen to appear
+    NetworkMessages m_messages;
 };
 
 } // namespace morvex

@@ -113,8 +113,9 @@ std::string UsageText() {
            "With no option it runs until stopped: SIGTERM or SIGINT stop it, SIGHUP reads the\n"
            "configuration again. The token comes from the systemd credential morvex-token or\n"
            "from token_file. Exit codes: 0 done, 1 the service refused the update, 64 bad\n"
-           "command line, 69 no service host answered, 76 the answer could not be read,\n"
-           "78 a configuration or token error. See morvexd(8).\n";
+           "command line, 69 no service host answered, 75 a host answered with an HTTP error\n"
+           "status, 76 the answer could not be read, 78 a configuration or token error.\n"
+           "See morvexd(8).\n";
 }
 
 } // namespace morvex::daemon

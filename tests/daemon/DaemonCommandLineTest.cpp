@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
+
 namespace morvex::testing {
 namespace {
 
@@ -46,6 +50,37 @@ TEST_F(DaemonCommandLine, HelpVersionAndBadUse) {
         }
     }
     EXPECT_TRUE(m_service.Requests().empty());
+}
+
+// The exit codes the manual page lists under EXIT STATUS, each a ".B N" line.
+std::vector<std::string> ManualExitCodes() {
+    std::ifstream page(MORVEXD_MAN_PAGE);
+    std::stringstream text;
+    text << page.rdbuf();
+    const std::string all = text.str();
+    const std::size_t from = all.find(".SH EXIT STATUS");
+    const std::size_t to = all.find(".SH", from + 1);
+    const std::string section = all.substr(from, to - from);
+    std::vector<std::string> codes;
+    const std::regex code(R"(\.B (\d+)\n)");
+    for (std::sregex_iterator at(section.begin(), section.end(), code), end; at != end; ++at) {
+        codes.push_back((*at)[1]);
+    }
+    return codes;
+}
+
+// Scripts read the exit codes off --help as often as off the manual: each the manual lists is
+// there.
+TEST_F(DaemonCommandLine, HelpNamesEveryExitCode) {
+    const std::vector<std::string> codes = ManualExitCodes();
+    ASSERT_GE(codes.size(), 5U) << "no EXIT STATUS section read from " << MORVEXD_MAN_PAGE;
+    const std::string help = RunDaemon(Folder(), {"--help"}).output;
+    // Rejoined at the line ends, so that a code and its words may be split across lines.
+    std::string words = std::regex_replace(help, std::regex("\\s+"), " ");
+    for (const std::string& code : codes) {
+        const std::regex named("(: | )" + code + " [a-z]");
+        EXPECT_TRUE(std::regex_search(words, named)) << code << " is not in --help:\n" << help;
+    }
 }
 
 } // namespace

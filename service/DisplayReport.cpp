@@ -11,7 +11,7 @@ void DisplayReport::Status(const StatusReport& status) {
 }
 
 void DisplayReport::Address(const std::string& ip) {
-    m_display.HandOver({IDC_PUBLIC_IP, PublicIpMarkup(ip)});
+    m_display.HandOver({IDC_PUBLIC_IP, PublicIpMarkup(ip), MarkupShownText(ip)});
 }
 
 void DisplayReport::ServiceLevel(int level) {

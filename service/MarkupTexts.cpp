@@ -40,6 +40,14 @@ std::string EscapeMarkup(std::string_view text) {
     return escaped;
 }
 
+std::string MarkupShownText(std::string_view text) {
+    std::string shown(text);
+    for (char& c : shown) {
+        c = XmlCannotCarry(c) ? '?' : c;
+    }
+    return shown;
+}
+
 std::string PublicIpMarkup(std::string_view ip) {
     return "<Border Padding='4' BorderThickness='1' BorderBrush='#767676' Background='#e4ecf7'>"
            "<StackPanel VerticalAlignment='Center' HorizontalAlignment='Center' "

@@ -9,6 +9,9 @@ namespace morvex {
 // turns the control characters XML cannot carry into '?' so that it cannot empty the box either.
 std::string EscapeMarkup(std::string_view text);
 
+// `text` as a markup text shows it once escaped: the control characters XML cannot carry are '?'.
+std::string MarkupShownText(std::string_view text);
+
 // The public IP box after a successful update, showing `ip` (escaped here).
 std::string PublicIpMarkup(std::string_view ip);
 

@@ -5,7 +5,6 @@
 #include "app/AutoStart.h"
 #include "app/SettingsStore.h"
 #include "window/ControlIds.h"
-#include "window/ShownAddress.h"
 
 #include <utility>
 #include <variant>
@@ -182,7 +181,7 @@ void MainWindow::ApplyChange(const DisplayChange& change) {
             m_surface.SetControlText(IDC_STATUS, std::get<std::string>(change.text));
         } else if (change.control == IDC_PUBLIC_IP) {
             m_surface.SetControlMarkup(IDC_PUBLIC_IP, change.text);
-            NoticeAddress(ShownAddress(std::get<std::string>(change.text)));
+            NoticeAddress(change.address);
         }
     } else if (change.control == IDC_LEVEL || change.control == IDC_EXPIRY) {
         m_surface.SetControlMarkup(change.control, change.text);

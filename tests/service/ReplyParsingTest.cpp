@@ -105,7 +105,8 @@ TEST(ParseUpdateReply, EveryOutcome) {
         }
         if (c.ip) {
             ASSERT_EQ(display.Changes().size(), 1U) << c.name;
-            EXPECT_EQ(display.Changes()[0], (DisplayChange{IDC_PUBLIC_IP, PublicIpMarkup(*c.ip)}))
+            EXPECT_EQ(display.Changes()[0],
+                      (DisplayChange{IDC_PUBLIC_IP, PublicIpMarkup(*c.ip), *c.ip}))
                 << c.name;
         } else {
             EXPECT_TRUE(display.Changes().empty()) << c.name;
@@ -128,11 +129,12 @@ TEST(ParseUpdateReply, IpBoxMarkupIsExactAndEscapesTheAddress) {
         "TextBlock.FontFamily='Tahoma'>   <TextBlock Padding='5, 6, 5, 7' FontWeight='Bold' "
         "FontSize='20' TextWrapping='Wrap'>";
     const std::string suffix = "<Run Foreground='Blue' Text=''/></TextBlock></StackPanel></Border>";
-    EXPECT_EQ(display.Changes(),
-              (std::vector<DisplayChange>{
-                  {IDC_PUBLIC_IP, prefix + "203.0.113.7" + suffix},
-                  {IDC_PUBLIC_IP, prefix + "1&amp;2&lt;3&gt;4&apos;5&quot;6" + suffix},
-                  {IDC_PUBLIC_IP, prefix + "?a?\tb?\n" + suffix}}));
+    EXPECT_EQ(
+        display.Changes(),
+        (std::vector<DisplayChange>{
+            {IDC_PUBLIC_IP, prefix + "203.0.113.7" + suffix, "203.0.113.7"},
+            {IDC_PUBLIC_IP, prefix + "1&amp;2&lt;3&gt;4&apos;5&quot;6" + suffix, "1&2<3>4'5\"6"},
+            {IDC_PUBLIC_IP, prefix + "?a?\tb?\n" + suffix, "?a?\tb?\n"}}));
 }
 
 TEST(ParseUpdateReply, WritesTheBodyToTheDebugChannelCutThere) {
@@ -186,21 +188,21 @@ TEST(LongTexts, AreShownCutAndTheirStartWrittenToTheDebugChannel) {
          mib,
          false,
          update,
-         {IDC_PUBLIC_IP, PublicIpMarkup(cutMib)},
+         {IDC_PUBLIC_IP, PublicIpMarkup(cutMib), cutMib},
          true},
         {"address of 256 characters is whole",
          "ip",
          std::string(256, '7'),
          false,
          update,
-         {IDC_PUBLIC_IP, PublicIpMarkup(std::string(256, '7'))},
+         {IDC_PUBLIC_IP, PublicIpMarkup(std::string(256, '7')), std::string(256, '7')},
          false},
         {"cut between characters, not bytes",
          "ip",
          wide,
          false,
          update,
-         {IDC_PUBLIC_IP, PublicIpMarkup(cutWide + "…")},
+         {IDC_PUBLIC_IP, PublicIpMarkup(cutWide + "…"), cutWide + "…"},
          true},
         {"refusal of 1 MiB",
          "desc",

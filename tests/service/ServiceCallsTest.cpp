@@ -51,7 +51,7 @@ TEST_F(ServiceCallsTest, UpdateShowsTheCallersAddressAndTakesTheInterval) {
     EXPECT_TRUE(m_client.UpdateDynDNS(kTestToken, kTestHost, interval));
     EXPECT_EQ(interval, 60);
     EXPECT_EQ(m_display.Changes(),
-              (std::vector<DisplayChange>{{IDC_PUBLIC_IP, PublicIpMarkup("127.0.0.1")},
+              (std::vector<DisplayChange>{{IDC_PUBLIC_IP, PublicIpMarkup("127.0.0.1"), "127.0.0.1"},
                                           {IDC_STATUS, kAt + "同步成功"}}));
     const auto requests = m_service.Requests();
     ASSERT_EQ(requests.size(), 1U);

@@ -19,6 +19,7 @@
 
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <tlhelp32.h>
 #include <windows.h>
 
 #include <cstring>
@@ -135,6 +136,24 @@ bool UninstallSilently(const std::wstring& arguments) {
             return !KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey) && !fs::exists(InstallFolder());
         },
         std::chrono::minutes(1));
+}
+
+// The process that started process `id`, as the system noted it when it started.
+std::optional<DWORD> ParentProcessId(DWORD id) {
+    HANDLE taken = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (taken == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    const UniqueHandle snapshot(taken);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
+        if (entry.th32ProcessID == id) {
+            return entry.th32ParentProcessID;
+        }
+    }
+    return std::nullopt;
 }
 
 // The file a shortcut starts.
@@ -340,7 +359,8 @@ TEST_F(InstallerTest, SilentInstallThenTheProgramFromItsShortcut) {
 
 // The next version installed over a running copy: the copy is asked to end and does (exit code
 // 1), the new files are in place, the settings and token are kept, and the program runs again
-// from the new files and goes on updating.
+// from the new files and goes on updating, started through the session's shell (Explorer) as the
+// user, not by the elevated installer itself.
 TEST_F(InstallerTest, UpgradeOverARunningCopy) {
     ASSERT_EQ(InstallSilently(MORVEX_SETUP), 0u);
     StoreSettings();
@@ -351,7 +371,8 @@ TEST_F(InstallerTest, UpgradeOverARunningCopy) {
     ASSERT_TRUE(WaitForAnUpdate(before.window));
     const std::string oldVersion = FileVersion(InstalledProgram());
 
-    ASSERT_EQ(InstallSilently(MORVEX_NEXT_SETUP), 0u);
+    const UniqueHandle setup = Start(Quoted(fs::absolute(MORVEX_NEXT_SETUP).string()) + L" /S");
+    ASSERT_EQ(ExitCode(setup), 0u);
     EXPECT_EQ(ExitCode(old, 0ms), 1u) << "the running copy ended before the files were replaced";
     EXPECT_NE(FileVersion(InstalledProgram()), oldVersion);
     EXPECT_EQ(FileVersion(InstalledProgram()), std::string(MORVEX_NEXT_FILE_VERSION));
@@ -363,6 +384,10 @@ TEST_F(InstallerTest, UpgradeOverARunningCopy) {
         << "the copy was not started again";
     EXPECT_EQ(after.executable, InstalledProgram());
     EXPECT_NE(GetProcessId(after.process.get()), GetProcessId(old.get()));
+    // Started by the shell, not as the elevated installer's own child.
+    const std::optional<DWORD> parent = ParentProcessId(GetProcessId(after.process.get()));
+    ASSERT_TRUE(parent.has_value());
+    EXPECT_NE(*parent, GetProcessId(setup.get())) << "the installer started the copy itself";
     EXPECT_TRUE(WaitForAnUpdate(after.window)) << after.window.Text(IDC_STATUS);
     EXPECT_EQ(StoredSettings(), settings);
 }

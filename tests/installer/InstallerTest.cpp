@@ -685,5 +685,77 @@ TEST_F(InstallerTest, PagesInEnglishAndChinese) {
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey)) << "Cancel removed something";
 }
 
+// Whether a window of `window`'s, at any depth, shows a text that holds `text`.
+bool ShowsText(const ProgramWindow& window, const std::string& text) {
+    struct Search {
+        std::wstring text;
+        bool found;
+    } search{Utf8ToWide(text), false};
+    EnumChildWindows(
+        window.Handle(),
+        [](HWND child, LPARAM data) -> BOOL {
+            auto& search = *reinterpret_cast<Search*>(data);
+            wchar_t shown[1024] = L"";
+            GetWindowTextW(child, shown, 1024);
+            search.found = IsWindowVisible(child) &&
+                           std::wstring(shown).find(search.text) != std::wstring::npos;
+            return search.found ? FALSE : TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// An install through the installer's pages, as a person clicks through them in each language:
+// welcome, licence, folder, the install (which goes on to the next page by itself), and the
+// finish page saying that morvex is installed (a copy of the program that was not running is not
+// started).
+TEST_F(InstallerTest, InstallThroughItsPages) {
+    const struct {
+        const char* name;
+        std::string locale;
+        std::string setupTitle;
+        std::vector<std::string> buttons;
+        std::string finished;
+    } languages[] = {
+        {"en",
+         "C.UTF-8",
+         "morvex Setup",
+         {"&Next >", "I &Agree", "&Install", "&Finish"},
+         "morvex has been installed on your computer."},
+        {"zh",
+         "zh_CN.UTF-8",
+         "morvex 安装",
+         {"下一步(&N) >", "我接受(&I)", "安装(&I)", "完成(&F)"},
+         "morvex 已经成功安装到本机。"},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.name);
+        StartInLocale(fs::absolute(MORVEX_SETUP), language.locale);
+        ProgramWindow wizard;
+        ASSERT_TRUE(WaitUntil(
+            [&] { return static_cast<bool>(wizard = WizardWindow(language.setupTitle)); }));
+        // Each page's button, clicked once the page shows it.
+        for (const std::string& button : language.buttons) {
+            ASSERT_TRUE(WaitUntil([&] {
+                return wizard.Text(IDOK) == button && wizard.Enabled(IDOK);
+            })) << wizard.Text(IDOK)
+                << " instead of " << button;
+            if (&button == &language.buttons.back()) {
+                EXPECT_TRUE(WaitUntil([&] { return ShowsText(wizard, language.finished); }));
+                std::this_thread::sleep_for(500ms);
+                Screenshot(std::string("setup-finish-") + language.name);
+            }
+            wizard.Click(IDOK);
+            if (&button != &language.buttons.back()) {
+                ASSERT_TRUE(WaitUntil([&] { return wizard.Text(IDOK) != button; }));
+            }
+        }
+        EXPECT_TRUE(WaitUntil([&] { return !wizard; })) << "the installer did not end on Finish";
+        EXPECT_TRUE(fs::is_regular_file(InstallFolder() / L"morvex.exe"));
+        EXPECT_FALSE(FindRunningCopy().window) << "a copy that was not running was started";
+        ASSERT_TRUE(UninstallSilently(L""));
+    }
+}
+
 } // namespace
 } // namespace morvex::testing

@@ -19,6 +19,7 @@
 
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <tlhelp32.h>
 #include <windows.h>
 
 #include <cstring>
@@ -126,15 +127,32 @@ std::string Text(HKEY root, const std::wstring& key, const wchar_t* name) {
 // gone.
 bool UninstallSilently(const std::wstring& arguments) {
     const std::string command = Text(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString");
+    const fs::path folder = Utf8ToWide(Text(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallLocation"));
     EXPECT_FALSE(command.empty()) << "no uninstall entry";
     if (command.empty() || !ExitCode(Start(Utf8ToWide(command) + L" /S " + arguments))) {
         return false;
     }
     return WaitUntil(
-        [] {
-            return !KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey) && !fs::exists(InstallFolder());
-        },
+        [&] { return !KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey) && !fs::exists(folder); },
         std::chrono::minutes(1));
+}
+
+// The process that started process `id`, as the system noted it when it started.
+std::optional<DWORD> ParentProcessId(DWORD id) {
+    HANDLE taken = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (taken == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    const UniqueHandle snapshot(taken);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
+        if (entry.th32ProcessID == id) {
+            return entry.th32ParentProcessID;
+        }
+    }
+    return std::nullopt;
 }
 
 // The file a shortcut starts.
@@ -212,6 +230,111 @@ std::string ExportKey(const std::string& key, const std::string& name) {
     std::wstring wide(bytes.size() / 2, L'\0');
     std::memcpy(wide.data(), bytes.data(), wide.size() * 2);
     return WideToUtf8(wide);
+}
+
+// The Linux path of a Windows one, as Wine maps it.
+std::string UnixPath(const fs::path& path) {
+    using UnixFileName = char*(CDECL*)(const wchar_t*);
+    // Through void (*)(), the type GCC lets stand for any function.
+    const auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = unixFileName != nullptr ? unixFileName(path.c_str()) : nullptr;
+    if (name == nullptr) {
+        return {};
+    }
+    const std::string text = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return text;
+}
+
+// Starts a Windows program of this prefix from the Linux side, with `variables` (NAME='value'
+// ...) added to its Linux environment and `arguments` each as one word of its command line, and
+// returns at once. Wine takes a process's language and its trace channels only from the Linux
+// environment it starts in, which only a start from the Linux side sets. Its standard error goes
+// to the Linux file `errors`; when `status` is named, its exit status is written there once it
+// has ended.
+void StartFromLinux(const fs::path& program, const std::string& variables,
+                    const std::vector<std::string>& arguments = {},
+                    const std::string& errors = "/dev/null", const std::string& status = {}) {
+    // The prefix holds drive C: as drive_c, named through dosdevices/c:.
+    std::string prefix = UnixPath(L"C:\\");
+    for (const char* drive : {"/dosdevices/", "/drive_c"}) {
+        if (const std::size_t at = prefix.find(drive); at != std::string::npos) {
+            prefix.resize(at);
+        }
+    }
+    std::string command =
+        variables + " WINEPREFIX='" + prefix + "' wine '" + UnixPath(program) + "'";
+    for (const std::string& argument : arguments) {
+        command += " '" + argument + "'";
+    }
+    command += " </dev/null >/dev/null 2>'" + errors + "'";
+    if (!status.empty()) {
+        // Whole or not there: written beside it, then renamed.
+        command += "; echo $? >'" + status + ".new' && mv '" + status + ".new' '" + status + "'";
+    }
+    std::wstring line = Utf8ToWide("/bin/sh -c \"(" + command + ") &\"");
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &started))
+        << GetLastError();
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+}
+
+// Starts a Windows program of this prefix in the language of the Linux locale `locale`, as a
+// Windows system set to that language. Returns at once.
+void StartInLocale(const fs::path& program, const std::string& locale) {
+    StartFromLinux(program, "LOCPATH='" + std::string(MORVEX_LOCALES) + "' LC_ALL=" + locale);
+}
+
+// Runs an installer silently from the Linux side into `folder` (empty: its own choice), with
+// Wine's trace of the calls that set access lists and open files; its exit code, and the trace,
+// kept in the artifacts as <name>.trace for a person to read.
+std::optional<DWORD> InstallTraced(const char* setup, const std::wstring& folder,
+                                   const std::string& name, std::string& trace) {
+    const fs::path statusFile = ArtifactsPath() / (name + ".status");
+    fs::remove(statusFile);
+    // /D= last and unquoted: the folder's words as words of the command line, since Wine would
+    // quote a word with a space, which NSIS does not take.
+    std::vector<std::string> arguments = {"/S"};
+    if (!folder.empty()) {
+        std::string word = "/D=";
+        for (const char c : WideToUtf8(folder)) {
+            if (c == ' ') {
+                arguments.push_back(word);
+                word.clear();
+            } else {
+                word += c;
+            }
+        }
+        arguments.push_back(word);
+    }
+    StartFromLinux(fs::absolute(setup), "WINEDEBUG=-all,+advapi,+security,+file", arguments,
+                   ArtifactsFolder() + "/" + name + ".trace",
+                   ArtifactsFolder() + "/" + name + ".status");
+    if (!WaitUntil([&] { return fs::exists(statusFile); }, std::chrono::minutes(1))) {
+        return std::nullopt;
+    }
+    std::ifstream in(statusFile);
+    DWORD code = 0;
+    if (!(in >> code)) {
+        return std::nullopt;
+    }
+    std::ifstream traced(ArtifactsPath() / (name + ".trace"), std::ios::binary);
+    trace.assign(std::istreambuf_iterator<char>(traced), std::istreambuf_iterator<char>());
+    return code;
+}
+
+// A Windows path as Wine's trace writes it: in L"...", each backslash doubled.
+std::string Traced(const std::wstring& path) {
+    std::string text;
+    for (const char c : WideToUtf8(path)) {
+        text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    return "L\"" + text + "\"";
 }
 
 class InstallerTest : public ::testing::Test {
@@ -340,7 +463,8 @@ TEST_F(InstallerTest, SilentInstallThenTheProgramFromItsShortcut) {
 
 // The next version installed over a running copy: the copy is asked to end and does (exit code
 // 1), the new files are in place, the settings and token are kept, and the program runs again
-// from the new files and goes on updating.
+// from the new files and goes on updating, started through the session's shell (Explorer) as the
+// user, not by the elevated installer itself.
 TEST_F(InstallerTest, UpgradeOverARunningCopy) {
     ASSERT_EQ(InstallSilently(MORVEX_SETUP), 0u);
     StoreSettings();
@@ -351,7 +475,8 @@ TEST_F(InstallerTest, UpgradeOverARunningCopy) {
     ASSERT_TRUE(WaitForAnUpdate(before.window));
     const std::string oldVersion = FileVersion(InstalledProgram());
 
-    ASSERT_EQ(InstallSilently(MORVEX_NEXT_SETUP), 0u);
+    const UniqueHandle setup = Start(Quoted(fs::absolute(MORVEX_NEXT_SETUP).string()) + L" /S");
+    ASSERT_EQ(ExitCode(setup), 0u);
     EXPECT_EQ(ExitCode(old, 0ms), 1u) << "the running copy ended before the files were replaced";
     EXPECT_NE(FileVersion(InstalledProgram()), oldVersion);
     EXPECT_EQ(FileVersion(InstalledProgram()), std::string(MORVEX_NEXT_FILE_VERSION));
@@ -363,8 +488,90 @@ TEST_F(InstallerTest, UpgradeOverARunningCopy) {
         << "the copy was not started again";
     EXPECT_EQ(after.executable, InstalledProgram());
     EXPECT_NE(GetProcessId(after.process.get()), GetProcessId(old.get()));
+    // Started by the shell, not as the elevated installer's own child.
+    const std::optional<DWORD> parent = ParentProcessId(GetProcessId(after.process.get()));
+    ASSERT_TRUE(parent.has_value());
+    EXPECT_NE(*parent, GetProcessId(setup.get())) << "the installer started the copy itself";
     EXPECT_TRUE(WaitForAnUpdate(after.window)) << after.window.Text(IDC_STATUS);
     EXPECT_EQ(StoredSettings(), settings);
+}
+
+// The machine-wide Run value starts morvex.exe from the install folder at every user's logon. A
+// folder outside Program Files gets an access list of its own before anything is copied into it:
+// owned by the Administrators, written only by them and the system, read and run by the users,
+// nothing taken from its parent. Under Program Files the folder keeps the one it inherits. Wine
+// keeps no access lists of files (it answers from the Linux mode bits), so the installer's calls
+// are read from Wine's trace: the list in the system's text form, set on the folder with the
+// parent's entries cut off, before the program's file is opened there.
+TEST_F(InstallerTest, InstallFolderOutsideProgramFilesWrittenOnlyByAdministrators) {
+    const std::string list = "L\"O:BAD:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)\"";
+    // OWNER, DACL and PROTECTED_DACL_SECURITY_INFORMATION (0x80000005), as the trace prints it.
+    const std::string setCall = "SetNamedSecurityInfoW ";
+    const std::string setWhat = " 1 -2147483643 ";
+    const struct {
+        const char* name;
+        std::wstring folder;
+        bool ownList;
+    } cases[] = {
+        {"default", L"", false},
+        {"under-program-files", L"C:\\Program Files\\Tools\\morvex", false},
+        {"elsewhere", L"C:\\Tools\\morvex", true},
+        {"program-files-x86", L"C:\\Program Files (x86)\\morvex", true},
+    };
+    for (const auto& install : cases) {
+        SCOPED_TRACE(install.name);
+        const fs::path folder = install.folder.empty() ? InstallFolder() : fs::path(install.folder);
+        std::string trace;
+        ASSERT_EQ(InstallTraced(MORVEX_SETUP, install.folder, std::string("folder-") + install.name,
+                                trace),
+                  0u);
+        EXPECT_TRUE(fs::is_regular_file(folder / L"morvex.exe"));
+        EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallLocation"),
+                  WideToUtf8(folder.wstring()));
+        EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kRunKey, L"morvex"),
+                  "\"" + WideToUtf8((folder / L"morvex.exe").wstring()) + "\"");
+
+        const std::size_t set = trace.find(setCall + Traced(folder.wstring()) + setWhat);
+        const std::size_t copied = trace.find(Traced((folder / L"morvex.exe").wstring()));
+        if (install.ownList) {
+            EXPECT_NE(trace.find("ConvertStringSecurityDescriptorToSecurityDescriptorW " + list),
+                      std::string::npos);
+            ASSERT_NE(set, std::string::npos) << "the folder's access list was not set";
+            ASSERT_NE(copied, std::string::npos);
+            EXPECT_LT(set, copied) << "the access list was set after the program was copied";
+        } else {
+            EXPECT_EQ(trace.find(setCall), std::string::npos) << "an access list was set";
+        }
+        ASSERT_TRUE(UninstallSilently(L""));
+    }
+}
+
+// An install folder whose access list cannot be set (one that cannot be made: its name is longer
+// than a file system takes) stops the install with exit code 2 before anything changes: the
+// installed copy's files, entry and Run value stay, and its running copy is not ended. (A folder
+// whose drive or parent is missing never gets this far: NSIS takes its own choice instead.)
+TEST_F(InstallerTest, AFolderWhoseAccessListCannotBeSetChangesNothing) {
+    ASSERT_EQ(InstallSilently(MORVEX_SETUP), 0u);
+    StoreSettings();
+    const UniqueHandle program = Start(Quoted(InstalledProgram()));
+    RunningCopy copy;
+    ASSERT_TRUE(WaitUntil([&] { return (copy = FindRunningCopy()).window.Visible(); }));
+    const std::string version = FileVersion(InstalledProgram());
+
+    const std::wstring folder = L"C:\\" + std::wstring(300, L'm');
+    std::string trace;
+    EXPECT_EQ(InstallTraced(MORVEX_NEXT_SETUP, folder, "folder-not-made", trace), 2u);
+    // The trace shortens a long name.
+    EXPECT_NE(trace.find("SetNamedSecurityInfoW " + Traced(folder).substr(0, 40)),
+              std::string::npos);
+    EXPECT_FALSE(ExitCode(program, 0ms).has_value()) << "the running copy was ended";
+    EXPECT_TRUE(copy.window.Visible());
+    EXPECT_EQ(FileVersion(InstalledProgram()), version);
+    EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion"), MORVEX_VERSION);
+    EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallLocation"),
+              WideToUtf8(InstallFolder().wstring()));
+    EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kRunKey, L"morvex"), "\"" + InstalledProgram() + "\"");
+    EXPECT_TRUE(WaitForAnUpdate(copy.window)) << copy.window.Text(IDC_STATUS);
 }
 
 // Removal, silent as the uninstall entry's QuietUninstallString runs it, with a copy running:
@@ -432,46 +639,6 @@ ProgramWindow WizardWindow(const std::string& text) {
     return ProgramWindow(search.found);
 }
 
-// The Linux path of a Windows one, as Wine maps it.
-std::string UnixPath(const fs::path& path) {
-    using UnixFileName = char*(CDECL*)(const wchar_t*);
-    // Through void (*)(), the type GCC lets stand for any function.
-    const auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    char* name = unixFileName != nullptr ? unixFileName(path.c_str()) : nullptr;
-    if (name == nullptr) {
-        return {};
-    }
-    const std::string text = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return text;
-}
-
-// Starts a Windows program of this prefix in the language of the Linux locale `locale`, as a
-// Windows system set to that language: Wine takes a process's language from the Linux locale it
-// starts in, which only a start from the Linux side sets. Returns at once.
-void StartInLocale(const fs::path& program, const std::string& locale) {
-    // The prefix holds drive C: as drive_c, named through dosdevices/c:.
-    std::string prefix = UnixPath(L"C:\\");
-    for (const char* drive : {"/dosdevices/", "/drive_c"}) {
-        if (const std::size_t at = prefix.find(drive); at != std::string::npos) {
-            prefix.resize(at);
-        }
-    }
-    const std::string command = "LOCPATH='" + std::string(MORVEX_LOCALES) + "' LC_ALL=" + locale +
-                                " WINEPREFIX='" + prefix + "' wine '" + UnixPath(program) +
-                                "' </dev/null >/dev/null 2>&1 &";
-    std::wstring line = Utf8ToWide("/bin/sh -c \"" + command + "\"");
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &started))
-        << GetLastError();
-    CloseHandle(started.hThread);
-    CloseHandle(started.hProcess);
-}
-
 // What a person sees: the installer's welcome and licence pages and the uninstaller's page with
 // its choice, in English and in Chinese as the system's language chooses them.
 TEST_F(InstallerTest, PagesInEnglishAndChinese) {
@@ -516,6 +683,78 @@ TEST_F(InstallerTest, PagesInEnglishAndChinese) {
         EXPECT_TRUE(WaitUntil([&] { return !wizard; }));
     }
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey)) << "Cancel removed something";
+}
+
+// Whether a window of `window`'s, at any depth, shows a text that holds `text`.
+bool ShowsText(const ProgramWindow& window, const std::string& text) {
+    struct Search {
+        std::wstring text;
+        bool found;
+    } search{Utf8ToWide(text), false};
+    EnumChildWindows(
+        window.Handle(),
+        [](HWND child, LPARAM data) -> BOOL {
+            auto& search = *reinterpret_cast<Search*>(data);
+            wchar_t shown[1024] = L"";
+            GetWindowTextW(child, shown, 1024);
+            search.found = IsWindowVisible(child) &&
+                           std::wstring(shown).find(search.text) != std::wstring::npos;
+            return search.found ? FALSE : TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// An install through the installer's pages, as a person clicks through them in each language:
+// welcome, licence, folder, the install (which goes on to the next page by itself), and the
+// finish page saying that morvex is installed (a copy of the program that was not running is not
+// started).
+TEST_F(InstallerTest, InstallThroughItsPages) {
+    const struct {
+        const char* name;
+        std::string locale;
+        std::string setupTitle;
+        std::vector<std::string> buttons;
+        std::string finished;
+    } languages[] = {
+        {"en",
+         "C.UTF-8",
+         "morvex Setup",
+         {"&Next >", "I &Agree", "&Install", "&Finish"},
+         "morvex has been installed on your computer."},
+        {"zh",
+         "zh_CN.UTF-8",
+         "morvex 安装",
+         {"下一步(&N) >", "我接受(&I)", "安装(&I)", "完成(&F)"},
+         "morvex 已经成功安装到本机。"},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.name);
+        StartInLocale(fs::absolute(MORVEX_SETUP), language.locale);
+        ProgramWindow wizard;
+        ASSERT_TRUE(WaitUntil(
+            [&] { return static_cast<bool>(wizard = WizardWindow(language.setupTitle)); }));
+        // Each page's button, clicked once the page shows it.
+        for (const std::string& button : language.buttons) {
+            ASSERT_TRUE(WaitUntil([&] {
+                return wizard.Text(IDOK) == button && wizard.Enabled(IDOK);
+            })) << wizard.Text(IDOK)
+                << " instead of " << button;
+            if (&button == &language.buttons.back()) {
+                EXPECT_TRUE(WaitUntil([&] { return ShowsText(wizard, language.finished); }));
+                std::this_thread::sleep_for(500ms);
+                Screenshot(std::string("setup-finish-") + language.name);
+            }
+            wizard.Click(IDOK);
+            if (&button != &language.buttons.back()) {
+                ASSERT_TRUE(WaitUntil([&] { return wizard.Text(IDOK) != button; }));
+            }
+        }
+        EXPECT_TRUE(WaitUntil([&] { return !wizard; })) << "the installer did not end on Finish";
+        EXPECT_TRUE(fs::is_regular_file(InstallFolder() / L"morvex.exe"));
+        EXPECT_FALSE(FindRunningCopy().window) << "a copy that was not running was started";
+        ASSERT_TRUE(UninstallSilently(L""));
+    }
 }
 
 } // namespace

@@ -42,6 +42,10 @@ TimePoint UpdateSchedule::NextDue() const {
     return due;
 }
 
+TimePoint UpdateSchedule::NextLook(TimePoint now) const {
+    return std::min(NextDue(), now + kLongestWait);
+}
+
 void UpdateSchedule::Begin(TimePoint at) {
     m_lastUpdate = at;
     // A catch-up still settling is owed after this update: its network may not be up yet.

@@ -27,10 +27,16 @@ public:
     // An update that ran past the time of the next one is followed this long after it ended, not
     // at once: after a transfer that timed out on both hosts, say.
     static constexpr std::chrono::milliseconds kPauseAfterOverrun{500};
+    // The worker's wait stands still while the machine sleeps, so however far off the next update
+    // is, it looks at its clock again after this much time awake: it sees the time slept this
+    // soon after waking at the latest, and an idle worker wakes at most 8 times a minute.
+    static constexpr std::chrono::milliseconds kLongestWait{7500};
 
     explicit UpdateSchedule(TimePoint start) : m_regularDue(start) {}
 
     TimePoint NextDue() const;
+    // Until when a worker that looks at `now` waits: the next update, or sooner, its longest wait.
+    TimePoint NextLook(TimePoint now) const;
     // An update begins at `at`: it serves every catch-up due by then. Those asked for while it
     // runs are kept for after it.
     void Begin(TimePoint at);

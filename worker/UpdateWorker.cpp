@@ -110,7 +110,7 @@ void UpdateWorker::UpdateThreadProc(std::shared_ptr<Shared> shared, std::string 
             shared->schedule.Done(pollInterval, clock.Now());
         }
         shared->catchUpAsked = false;
-        clock.WaitUntil(lock, shared->wake, shared->schedule.NextDue(),
+        clock.WaitUntil(lock, shared->wake, shared->schedule.NextLook(clock.Now()),
                         [&] { return shared->stop.load() || shared->catchUpAsked; });
     }
     lock.unlock();

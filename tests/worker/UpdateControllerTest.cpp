@@ -462,6 +462,24 @@ TEST_F(UpdateControllerTest, CatchUpsAndSleepBringTheNextUpdateForwardWithinThei
     }
 }
 
+// The wait stands still while the machine sleeps: however far off the next update is, an idle
+// worker looks at its clock again every 7.5 s, so that it sees the time slept soon after waking,
+// and no more than 8 times a minute.
+TEST_F(UpdateControllerTest, AnIdleWorkerLooksAtItsClocksEightTimesAMinute) {
+    // The account query takes the first answer, the first update the second.
+    m_service.InjectFault({.kind = FaultKind::Verbatim, .body = R"({"code":0,"desc":"ok"})"});
+    m_service.InjectFault(
+        {.kind = FaultKind::Verbatim, .body = R"({"code":0,"desc":"ok","timeval":3600})"});
+    m_clock.Restart();
+    RunFor(m_stepped, 60s);
+    EXPECT_EQ(m_clock.CountTimes(), Times{0ms});
+    std::vector<std::pair<SteppedClock::Span, SteppedClock::Span>> waits;
+    for (SteppedClock::Span from = 0ms; from < 60s; from += 7500ms) {
+        waits.emplace_back(from, from + 7500ms);
+    }
+    EXPECT_EQ(m_clock.Waits(), waits);
+}
+
 TEST_F(UpdateControllerTest, CatchUpWithNoWorkerRunningDoesNothing) {
     const CatchUpReason reasons[] = {CatchUpReason::kRequest, CatchUpReason::kNetworkChange,
                                      CatchUpReason::kResume};

@@ -1,0 +1,20 @@
+#include "worker/SleepCountingClock.h"
+
+#include <time.h>
+
+namespace morvex {
+namespace {
+
+SleepCountingClock::duration Read(clockid_t id) {
+    timespec ts{};
+    clock_gettime(id, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+} // namespace
+
+SleepCountingClock::time_point SleepCountingClock::now() noexcept {
+    return time_point(Read(CLOCK_BOOTTIME));
+}
+
+} // namespace morvex

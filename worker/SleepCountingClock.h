@@ -15,6 +15,9 @@ struct SleepCountingClock {
     static constexpr bool is_steady = true;
 
     static time_point now() noexcept;
+    // The time the machine has spent asleep since it started: how far this clock has run ahead of
+    // the monotonic one that stands still in sleep (CLOCK_MONOTONIC, the unbiased interrupt time).
+    static duration asleep() noexcept;
 };
 
 } // namespace morvex

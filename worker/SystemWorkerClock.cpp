@@ -15,10 +15,11 @@ namespace {
 class SystemClock final : public WorkerClock {
 public:
     TimePoint Now() override { return SleepCountingClock::now(); }
+    Duration Asleep() override { return SleepCountingClock::asleep(); }
 
     // A condition variable cannot wait on the sleep-counting clock; the remaining time is waited
     // out on the steady clock instead. That wait stands still while the machine sleeps, so the
-    // worker keeps each wait short (UpdateSchedule::NextLook) and sees the time slept soon after.
+    // worker keeps each wait short (UpdateSchedule::NextLook) and notices a sleep soon after it.
     void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
                    TimePoint until, const std::function<bool()>& woken) override {
         wake.wait_for(lock, until - Now(), woken);

@@ -13,10 +13,13 @@ namespace morvex {
 class WorkerClock {
 public:
     using TimePoint = SleepCountingClock::time_point;
+    using Duration = SleepCountingClock::duration;
 
     virtual ~WorkerClock() = default;
 
     virtual TimePoint Now() = 0;
+    // The time the machine has slept since it started; when it grows, the machine woke up.
+    virtual Duration Asleep() = 0;
     // The worker's wait between looks at its schedule: until `until`, or until `wake` is notified
     // with `woken` true (a Stop or a catch-up). `lock` holds the mutex that guards what `woken`
     // reads. It may come back early, or late by the time the machine slept; the caller looks again.

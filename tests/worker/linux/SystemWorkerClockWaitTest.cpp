@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // The C library's timed waits, as this program calls them, seen on their way (the link wraps
@@ -62,6 +64,21 @@ TEST(SystemWorkerClockWait, WaitsOnTheClockThatNoSettingOfTheWallClockMoves) {
     EXPECT_EQ(std::count(clocks.begin(), clocks.end(), CLOCK_MONOTONIC),
               static_cast<long>(clocks.size()))
         << "a deadline on another clock than CLOCK_MONOTONIC";
+}
+
+// Run in a time namespace whose boot clock is ahead of its monotonic clock
+// (in-time-namespace.sh), as after that much sleep: the clock counts it as time asleep.
+TEST(SystemWorkerClockWait, CountsTheBootClocksLeadAsTimeAsleep) {
+    const char* ahead = std::getenv("MORVEX_TEST_BOOT_AHEAD");
+    if (ahead == nullptr) {
+        GTEST_SKIP() << "no time namespace could be made here";
+    }
+    const std::chrono::seconds lead(std::stoi(ahead));
+    WorkerClock& clock = SystemWorkerClock();
+    const auto asleep = clock.Asleep();
+    EXPECT_GE(asleep, lead);
+    // Never more than the time since the boot clock began: it is not the wall clock's lead.
+    EXPECT_LE(asleep, clock.Now().time_since_epoch());
 }
 
 } // namespace

@@ -23,6 +23,12 @@ bool Keep(std::optional<TimePoint>& pending, TimePoint from) {
     return true;
 }
 
+void PutOff(std::optional<TimePoint>& pending, TimePoint to) {
+    if (pending) {
+        pending = std::max(*pending, to);
+    }
+}
+
 void ServeIfDue(std::optional<TimePoint>& pending, TimePoint at) {
     if (pending && *pending <= at) {
         pending.reset();
@@ -40,6 +46,10 @@ TimePoint UpdateSchedule::NextDue() const {
         due = std::min(due, Spaced(*m_settledFrom, m_lastUpdate, kEventSpacing));
     }
     return due;
+}
+
+TimePoint UpdateSchedule::NextLook(TimePoint now) const {
+    return std::min(NextDue(), now + kLongestWait);
 }
 
 void UpdateSchedule::Begin(TimePoint at) {
@@ -62,10 +72,27 @@ bool UpdateSchedule::CatchUp(CatchUpReason reason, TimePoint at) {
     case CatchUpReason::kRequest:
         return Keep(m_requestFrom, at);
     case CatchUpReason::kNetworkChange:
+        return Keep(m_settledFrom, at + kSettleTime);
     case CatchUpReason::kResume:
+        // The system's word of a wake-up comes moments after it, and the worker may have noticed
+        // it first, up to its longest wait after it: within the events' spacing of that, it is
+        // the same wake-up, whose update waits for the network from the moment it was noticed.
+        if (m_wokeAt && at <= *m_wokeAt + kEventSpacing) {
+            const TimePoint from = *m_wokeAt + kSettleTime;
+            // Made already when that update has begun.
+            return !(m_lastUpdate && *m_lastUpdate >= from) && Keep(m_settledFrom, from);
+        }
         return Keep(m_settledFrom, at + kSettleTime);
     }
     return false;
+}
+
+void UpdateSchedule::Woke(TimePoint at) {
+    m_wokeAt = at;
+    const TimePoint settled = at + kSettleTime;
+    m_regularDue = std::max(m_regularDue, settled);
+    PutOff(m_requestFrom, settled);
+    PutOff(m_settledFrom, settled);
 }
 
 } // namespace morvex

@@ -15,8 +15,8 @@ namespace morvex {
 
 // What the thread and its handle share; the thread keeps it alive after a handle gave up on it.
 struct UpdateWorker::Shared {
-    Shared(OutcomeReport& report, std::atomic<int>& pollInterval, WorkerClock::TimePoint start)
-        : channel(report, pollInterval), schedule(start) {}
+    Shared(OutcomeReport& report, std::atomic<int>& pollInterval, WorkerClock& clock)
+        : channel(report, pollInterval), schedule(clock.Now()), asleep(clock.Asleep()) {}
 
     // Sets the stop flag and wakes a worker that waits for its next update.
     void RequestStop() {
@@ -24,6 +24,19 @@ struct UpdateWorker::Shared {
         // Taking the lock orders this after a worker's look at the flag and before its wait.
         const std::lock_guard lock(mutex);
         wake.notify_all();
+    }
+
+    // The time now, after telling the schedule of a wake-up since the last look. A catch-up looks
+    // too, so that the wake-up's own is taken for the wake-up the clock shows, whichever comes
+    // first. Called with the lock held.
+    WorkerClock::TimePoint Look(WorkerClock& clock) {
+        const WorkerClock::TimePoint now = clock.Now();
+        const WorkerClock::Duration asleepNow = clock.Asleep();
+        if (asleepNow - asleep >= UpdateSchedule::kNoticedSleep) {
+            schedule.Woke(now);
+        }
+        asleep = asleepNow;
+        return now;
     }
 
     std::atomic<bool> stop{false};
@@ -34,12 +47,13 @@ struct UpdateWorker::Shared {
     std::condition_variable ended;
     bool finished = false;
     UpdateSchedule schedule;
-    bool catchUpAsked = false; // wakes the wait, which then looks at the schedule again
+    WorkerClock::Duration asleep; // at the last look
+    bool catchUpAsked = false;    // wakes the wait, which then looks at the schedule again
 };
 
 UpdateWorker::UpdateWorker(std::string token, std::string hostname, OutcomeReport& report,
                            std::atomic<int>& pollInterval, WorkerClock& clock)
-    : m_shared(std::make_shared<Shared>(report, pollInterval, clock.Now())), m_clock(clock),
+    : m_shared(std::make_shared<Shared>(report, pollInterval, clock)), m_clock(clock),
       m_thread(&UpdateWorker::UpdateThreadProc, m_shared, std::move(token), std::move(hostname),
                pollInterval.load(), std::ref(clock)) {}
 
@@ -78,7 +92,7 @@ bool UpdateWorker::CatchUp(CatchUpReason reason) {
     if (m_shared->stop || m_shared->finished) {
         return false;
     }
-    const bool fresh = m_shared->schedule.CatchUp(reason, m_clock.Now());
+    const bool fresh = m_shared->schedule.CatchUp(reason, m_shared->Look(m_clock));
     m_shared->catchUpAsked = true;
     m_shared->wake.notify_all();
     return fresh;
@@ -99,7 +113,7 @@ void UpdateWorker::UpdateThreadProc(std::shared_ptr<Shared> shared, std::string 
     client.QueryAccount(token, hostname);
     std::unique_lock lock(shared->mutex);
     while (!shared->stop) {
-        const WorkerClock::TimePoint now = clock.Now();
+        const WorkerClock::TimePoint now = shared->Look(clock);
         if (now >= shared->schedule.NextDue()) {
             shared->schedule.Begin(now);
             lock.unlock();
@@ -110,7 +124,7 @@ void UpdateWorker::UpdateThreadProc(std::shared_ptr<Shared> shared, std::string 
             shared->schedule.Done(pollInterval, clock.Now());
         }
         shared->catchUpAsked = false;
-        clock.WaitUntil(lock, shared->wake, shared->schedule.NextDue(),
+        clock.WaitUntil(lock, shared->wake, shared->schedule.NextLook(clock.Now()),
                         [&] { return shared->stop.load() || shared->catchUpAsked; });
     }
     lock.unlock();

@@ -15,8 +15,9 @@ namespace morvex {
 // One update worker: a thread that queries the account once, then asks the service for an address
 // update at once and again every poll interval, until it is stopped; a catch-up brings the next
 // update forward (see UpdateSchedule). Between updates it sleeps until the next one is due or Stop
-// or a catch-up wakes it: one wake-up per update. The handle owns the thread; a worker it gives up
-// on is cut off from the window and left to end by itself.
+// or a catch-up wakes it, at most 7.5 s at a time, so that it notices soon when the machine has
+// slept. The handle owns the thread; a worker it gives up on is cut off from the window and left
+// to end by itself.
 class UpdateWorker {
 public:
     // Starts the thread. Throws std::system_error when no thread can be made.

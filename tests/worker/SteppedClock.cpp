@@ -19,6 +19,7 @@ void SteppedClock::RunFor(Span span) {
 void SteppedClock::Jump(Span span) {
     const std::lock_guard guard(m_mutex);
     m_now += span;
+    m_asleep += span;
     m_horizon = std::max(m_horizon, m_now);
     m_stalls = 0;
 }
@@ -61,6 +62,11 @@ std::vector<std::pair<SteppedClock::Span, SteppedClock::Span>> SteppedClock::Wai
 SteppedClock::TimePoint SteppedClock::Now() {
     const std::lock_guard guard(m_mutex);
     return m_now;
+}
+
+SteppedClock::Duration SteppedClock::Asleep() {
+    const std::lock_guard guard(m_mutex);
+    return m_asleep;
 }
 
 void SteppedClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,

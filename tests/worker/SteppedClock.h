@@ -24,7 +24,8 @@ public:
 
     // Lets the time run on to `span` from now; waits up to there come back at once.
     void RunFor(Span span);
-    // Moves the time on by `span` at once, as a machine's sleep does under a waiting worker.
+    // Moves the time on by `span` at once and counts it as time asleep, as a machine's sleep does
+    // under a waiting worker.
     void Jump(Span span);
     // True once the worker, having looked at the time again, still waits beyond the horizon: it
     // has done all it had to do up to there.
@@ -39,6 +40,7 @@ public:
     std::vector<std::pair<Span, Span>> Waits() const;
 
     TimePoint Now() override;
+    Duration Asleep() override;
     void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
                    TimePoint until, const std::function<bool()>& stopped) override;
 
@@ -56,6 +58,7 @@ private:
     TimePoint m_now{};
     TimePoint m_horizon{};
     TimePoint m_start{};
+    Duration m_asleep{};
     std::size_t m_startCount = 0;
     int m_stalls = 0; // waits beyond the horizon since it last moved
     std::vector<Mark> m_marks;

@@ -444,22 +444,64 @@ TEST_F(UpdateControllerTest, CatchUpsAndSleepBringTheNextUpdateForwardWithinThei
          {{28s, kNetworkChange}},
          75s,
          {0s, 30s, 40s, 70s}},
-        {"an update that fell due during sleep is made at wake-up",
+        {"an update that fell due during sleep is made once the network has settled",
          {{20s, Sleep{100s}}},
          160s,
-         {0s, 120s, 150s}},
+         {0s, 123s, 153s}},
         {"a sleep that ends before the update is due changes nothing",
          {{10s, Sleep{5s}}},
          65s,
          {0s, 30s, 60s}},
-        {"the resume after a sleep keeps the events' spacing from the update at wake-up",
+        {"an update due just after waking waits for the network too",
+         {{25s, Sleep{3s}}},
+         65s,
+         {0s, 31s, 61s}},
+        {"the resume at wake-up asks for the update that fell due during sleep, no second one",
          {{20s, Sleep{100s}}, {120s, kResume}},
          165s,
-         {0s, 120s, 130s, 160s}},
+         {0s, 123s, 153s}},
+        {"a resume a moment after waking is the same wake-up",
+         {{20s, Sleep{100s}}, {122s, kResume}},
+         165s,
+         {0s, 123s, 153s}},
+        {"a resume after the wake-up's update is served by it",
+         {{20s, Sleep{100s}}, {127s, kResume}},
+         165s,
+         {0s, 123s, 153s}},
+        {"a resume after a sleep with nothing due gives the network time to settle",
+         {{10s, Sleep{5s}}, {15s, kResume}},
+         60s,
+         {0s, 18s, 48s}},
+        {"a network change from before the sleep waits for the network after waking",
+         {{19s, kNetworkChange}, {20s, Sleep{100s}}},
+         160s,
+         {0s, 123s, 153s}},
+        {"a request after waking is made at once",
+         {{20s, Sleep{100s}}, {121s, kRequest}},
+         160s,
+         {0s, 121s, 151s}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RunSchedule(c.events, c.end), c.updates) << c.name;
     }
+}
+
+// The wait stands still while the machine sleeps: however far off the next update is, an idle
+// worker looks at its clocks again every 7.5 s, so that it notices a wake-up soon, and no more
+// than 8 times a minute.
+TEST_F(UpdateControllerTest, AnIdleWorkerLooksAtItsClocksEightTimesAMinute) {
+    // The account query takes the first answer, the first update the second.
+    m_service.InjectFault({.kind = FaultKind::Verbatim, .body = R"({"code":0,"desc":"ok"})"});
+    m_service.InjectFault(
+        {.kind = FaultKind::Verbatim, .body = R"({"code":0,"desc":"ok","timeval":3600})"});
+    m_clock.Restart();
+    RunFor(m_stepped, 60s);
+    EXPECT_EQ(m_clock.CountTimes(), Times{0ms});
+    std::vector<std::pair<SteppedClock::Span, SteppedClock::Span>> waits;
+    for (SteppedClock::Span from = 0ms; from < 60s; from += 7500ms) {
+        waits.emplace_back(from, from + 7500ms);
+    }
+    EXPECT_EQ(m_clock.Waits(), waits);
 }
 
 TEST_F(UpdateControllerTest, CatchUpWithNoWorkerRunningDoesNothing) {

@@ -6,7 +6,7 @@
 namespace morvex {
 
 // The name of the narrow encoding the program's texts are kept in: the locale's (nl_langinfo) on
-// Linux, the active ANSI code page as "CP<number>" on Windows.
+// Linux, UTF-8 on Windows, whatever the system's ANSI code page (see common/windows/).
 std::string AnsiEncodingName();
 
 // Converts well-formed UTF-8 to `encoding`, "?" for each character it cannot hold. Empty when

@@ -6,7 +6,8 @@
 namespace morvex {
 
 // Converts UTF-8 text (up to its first NUL) to the program's narrow encoding: the current
-// locale's on Linux, the active ANSI code page on Windows.
+// locale's on Linux, UTF-8 on Windows (the wide calls take it from there, whatever the system's
+// ANSI code page).
 // Characters the encoding cannot hold become "?"; ill-formed UTF-8 is read as U+FFFD first.
 // An empty input, or one the conversion rejects, gives an empty string.
 std::string Utf8ToAnsi(std::string_view utf8);

@@ -72,7 +72,11 @@ void CselvarinDlg::DoModal() {
             }
         }
     }
+    // The Stop steps switch the buttons: the window, hidden, still has them.
     m_window.OnWindowEnded();
+    if (m_hWnd != nullptr) {
+        DestroyWindow(m_hWnd);
+    }
 }
 
 INT_PTR CALLBACK CselvarinDlg::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -247,7 +251,7 @@ void CselvarinDlg::OnDestroy() {
     }
     // No notice may be on its way to the queue once it lets go of the window.
     m_networkChanges.reset();
-    m_calls.Attach(nullptr);
+    m_calls.Close();
     m_trayIcon.reset();
 }
 
@@ -360,8 +364,11 @@ void CselvarinDlg::MinimizeWindow() {
 }
 
 void CselvarinDlg::EndWindow(WindowEnd /*end*/) {
+    // Out of sight at once, the tray icon with it, as the Stop steps may wait for the worker;
+    // destroyed once the window's end has run (DoModal).
     m_ended = true;
-    DestroyWindow(m_hWnd);
+    ShowWindow(m_hWnd, SW_HIDE);
+    m_trayIcon.reset();
 }
 
 void CselvarinDlg::StartTimer(int timerId, std::chrono::milliseconds interval) {

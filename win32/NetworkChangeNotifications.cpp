@@ -1,34 +1,22 @@
-// The IP Helper declares its notices only after Winsock 2's IP definitions, and Winsock 2 must
-// come before anything brings in <windows.h> (the standard library's threads do, through
-// winpthreads) and the first Winsock with it: this order, before every other include.
-// clang-format off
-#include <winsock2.h>
-#include <ws2ipdef.h>
-#include <iphlpapi.h>
-#include <netioapi.h>
-// clang-format on
-
 #include "win32/NetworkChangeNotifications.h"
 
 #include "common/DebugPrint.h"
+#include "win32/NetworkChangeFilter.h"
 
 #include <utility>
 
 namespace morvex {
 namespace {
 
-void CALLBACK OnInterfaceChange(PVOID context, PMIB_IPINTERFACE_ROW /*row*/,
-                                MIB_NOTIFICATION_TYPE type) {
-    // The first notice a registration may send says nothing has changed.
-    if (type != MibInitialNotification) {
+void CALLBACK OnAddressChange(PVOID context, PMIB_UNICASTIPADDRESS_ROW /*row*/,
+                              MIB_NOTIFICATION_TYPE type) {
+    if (AddressNoticeCounts(type)) {
         NetworkChangeNotifications::Deliver(context);
     }
 }
 
 void CALLBACK OnRouteChange(PVOID context, PMIB_IPFORWARD_ROW2 row, MIB_NOTIFICATION_TYPE type) {
-    // Only a default route (no destination bits) decides which address the service sees.
-    if (type != MibInitialNotification && row != nullptr &&
-        row->DestinationPrefix.PrefixLength == 0) {
+    if (RouteNoticeCounts(type, row)) {
         NetworkChangeNotifications::Deliver(context);
     }
 }
@@ -41,13 +29,13 @@ void NetworkChangeNotifications::Cancel::operator()(void* registration) const {
 
 NetworkChangeNotifications::NetworkChangeNotifications(std::function<void()> changed)
     : m_changed(std::move(changed)) {
-    HANDLE interfaces = nullptr;
+    HANDLE addresses = nullptr;
     if (const DWORD error =
-            NotifyIpInterfaceChange(AF_UNSPEC, OnInterfaceChange, this, FALSE, &interfaces);
+            NotifyUnicastIpAddressChange(AF_UNSPEC, OnAddressChange, this, FALSE, &addresses);
         error == NO_ERROR) {
-        m_interfaces.reset(interfaces);
+        m_addresses.reset(addresses);
     } else {
-        DebugPrint("NotifyIpInterfaceChange failed: %lu", error);
+        DebugPrint("NotifyUnicastIpAddressChange failed: %lu", error);
     }
     HANDLE routes = nullptr;
     if (const DWORD error = NotifyRouteChange2(AF_UNSPEC, OnRouteChange, this, FALSE, &routes);

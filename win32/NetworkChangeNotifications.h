@@ -5,11 +5,12 @@
 
 namespace morvex {
 
-// The system's notices that an IP interface changed or a default route came or went
-// (NotifyIpInterfaceChange, NotifyRouteChange2). They arrive on a thread of the system's, where
-// `changed` is called: it must only hand the news on to the window's thread. Both are cancelled
-// when the object ends, which waits for a notice still being delivered. A notice the system
-// refuses to give is named once in the debug channel; the updates go on at the service's interval.
+// The system's notices that a unicast address or a default route came or went
+// (NotifyUnicastIpAddressChange, NotifyRouteChange2; which count: NetworkChangeFilter.h). They
+// arrive on a thread of the system's, where `changed` is called: it must only hand the news on to
+// the window's thread. Both are cancelled when the object ends, which waits for a notice still
+// being delivered. A notice the system refuses to give is named once in the debug channel; the
+// updates go on at the service's interval.
 class NetworkChangeNotifications {
 public:
     explicit NetworkChangeNotifications(std::function<void()> changed);
@@ -29,7 +30,7 @@ private:
 
     const std::function<void()> m_changed;
     // Last: cancelled first, while m_changed is still there for a notice being delivered.
-    Registration m_interfaces;
+    Registration m_addresses;
     Registration m_routes;
 };
 

@@ -6,19 +6,36 @@ namespace morvex {
 
 void WindowCallQueue::Attach(HWND window) {
     const std::lock_guard guard(m_mutex);
+    if (m_closed) {
+        return;
+    }
     m_window = window;
-    m_wakePosted = false;
-    if (m_window != nullptr && !m_calls.empty()) {
+    if (m_window != nullptr && !m_calls.empty() && !m_wakePosted) {
         m_wakePosted = PostMessageW(m_window, kMessage, 0, 0) != FALSE;
     }
 }
 
-void WindowCallQueue::Post(Call call) {
+void WindowCallQueue::Close() {
+    std::deque<Call> dropped;
+    {
+        const std::lock_guard guard(m_mutex);
+        m_closed = true;
+        m_window = nullptr;
+        dropped.swap(m_calls);
+    }
+    // Destroyed unlocked: what a call holds may post again, and is refused.
+}
+
+bool WindowCallQueue::Post(Call call) {
     const std::lock_guard guard(m_mutex);
+    if (m_closed) {
+        return false;
+    }
     m_calls.push_back(std::move(call));
     if (!m_wakePosted && m_window != nullptr) {
         m_wakePosted = PostMessageW(m_window, kMessage, 0, 0) != FALSE;
     }
+    return true;
 }
 
 void WindowCallQueue::RunPosted() {

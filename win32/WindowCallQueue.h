@@ -10,8 +10,8 @@ namespace morvex {
 
 // Calls handed to a window's thread from any thread: each is queued, and one posted message
 // (kMessage) wakes the window, whose procedure runs what waits, in the order it was posted. The
-// poster never waits for the window. Calls still waiting when the window has gone are dropped
-// with the queue.
+// poster never waits for the window. Once the window is going the queue is closed for good: what
+// still waits is dropped, and a later call is refused at once.
 class WindowCallQueue {
 public:
     static constexpr UINT kMessage = WM_APP + 2;
@@ -21,10 +21,13 @@ public:
     WindowCallQueue(const WindowCallQueue&) = delete;
     WindowCallQueue& operator=(const WindowCallQueue&) = delete;
 
-    // The window whose thread runs the calls; none (nullptr) once it is being destroyed.
+    // The window whose thread runs the calls, once it is made; calls posted before wait for it.
+    // Nothing once the queue is closed.
     void Attach(HWND window);
-    // Queues `call` for the window's thread; any thread.
-    void Post(Call call);
+    // When the window is being destroyed: drops what waits and refuses every later call.
+    void Close();
+    // Queues `call` for the window's thread; any thread. False, the call dropped, once closed.
+    bool Post(Call call);
     // Runs what waits, on the window's thread, when the window receives kMessage.
     void RunPosted();
 
@@ -32,6 +35,7 @@ private:
     std::mutex m_mutex;
     std::deque<Call> m_calls;
     HWND m_window = nullptr;
+    bool m_closed = false;
     bool m_wakePosted = false; // a kMessage is on its way: no second one is needed
 };
 

@@ -32,8 +32,7 @@ void UpdateController::OnBnClickedStart() {
     m_settings.StoreToken(token);
     m_settings.StoreHostname(hostname);
 
-    // The handle of an earlier worker is replaced; one still running would be stopped and cut off.
-    m_worker.reset();
+    DropWorker();
     try {
         m_worker =
             std::make_unique<UpdateWorker>(token, hostname, m_report, m_pollInterval, m_clock);
@@ -58,6 +57,15 @@ void UpdateController::AutoStart(const std::string& token, const std::string& ho
     if (!token.empty() && !hostname.empty()) {
         OnBnClickedStart();
     }
+}
+
+void UpdateController::DropWorker() {
+    // Not waited for: one that has not ended by now is cut off, and counts as given up on as if a
+    // Stop had waited for it in vain.
+    if (m_worker && !m_worker->Stop(std::chrono::milliseconds::zero())) {
+        m_gaveUpOnWorker = true;
+    }
+    m_worker.reset();
 }
 
 bool UpdateController::CatchUp(CatchUpReason reason) {

@@ -57,6 +57,9 @@ public:
     bool GaveUpOnWorker() const { return m_gaveUpOnWorker; }
 
 private:
+    // Lets go of the handle of an earlier worker, recording it as given up on if it still runs.
+    void DropWorker();
+
     StartStopView& m_view;
     StartSettings& m_settings;
     std::optional<DisplayReport> m_display; // when the outcomes go to the window

@@ -94,7 +94,10 @@ std::optional<std::string> Narrow(std::wstring_view wide, UINT codePage, bool& l
 } // namespace
 
 std::string AnsiEncodingName() {
-    return "CP" + std::to_string(GetACP());
+    // The program's narrow texts reach the system only through the wide calls, widened from UTF-8
+    // (WideText): UTF-8 they stay, also where Windows (10 before 1903) ignores the manifest's
+    // request for UTF-8 as the active code page and keeps the system's own.
+    return "UTF-8";
 }
 
 std::string EncodeUtf8(std::string_view wellFormed, const char* encoding) {

@@ -279,12 +279,31 @@ TEST_F(CallQueue, ChangesFromAnotherThreadArriveInOrderAndNotOnceTheWindowHasGon
     // The window is going: what is handed over now is dropped, and so is what still waits.
     std::thread late([&] { bridge.HandOver({IDC_STATUS, std::string("waiting")}); });
     late.join();
-    m_queue.Attach(nullptr);
+    m_queue.Close();
     std::thread later([&] { bridge.HandOver({IDC_STATUS, std::string("too late")}); });
     later.join();
     PumpUntil([] { return true; });
     m_window.reset();
     EXPECT_EQ(applied.size(), kChanges + 1u);
+}
+
+// Once closed the queue keeps nothing: what waited is let go at once, a later call is refused and
+// let go, and no window attached afterwards runs any of it.
+TEST_F(CallQueue, AClosedQueueKeepsNoCallAndTakesNoWindowAgain) {
+    const auto held = std::make_shared<int>(0);
+    int ran = 0;
+    const auto call = [held, &ran] { ++ran; };
+    ASSERT_TRUE(m_queue.Post(call));
+    m_queue.Close();
+    EXPECT_EQ(held.use_count(), 2) << "the waiting call was let go";
+    EXPECT_FALSE(m_queue.Post(call));
+    EXPECT_EQ(held.use_count(), 2) << "the refused call was let go";
+
+    m_queue.Attach(m_window.get());
+    EXPECT_FALSE(m_queue.Post(call));
+    PumpUntil([] { return true; });
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(held.use_count(), 2);
 }
 
 // A call may post another; it runs after the calls already waiting, on a later turn.

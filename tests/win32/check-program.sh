@@ -2,7 +2,8 @@
 # check-program.sh OBJDUMP PROGRAM: the Windows program as built is what it must be to run on its
 # own on 64-bit Windows: a 64-bit (PE32+) program of the GUI subsystem that imports only the
 # system's DLLs (the mingw runtime linked in, so nothing needs to ship beside it), its image
-# loadable anywhere with 64-bit entropy and its data never executable, and its manifest inside.
+# loadable anywhere with 64-bit entropy and its data never executable, the DLLs it imports taken
+# from System32 alone, and its manifest inside.
 set -eu
 objdump=$1 program=$2
 headers=$("$objdump" -p "$program")
@@ -26,6 +27,20 @@ for dll in $(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
     *) fail "imports $dll, which Windows does not have" ;;
     esac
 done
+# The load configuration's DependentLoadFlags (a 16-bit field at 0x4E) hold
+# LOAD_LIBRARY_SEARCH_SYSTEM32 (0x800): a DLL planted beside the program is never imported.
+base=$(echo "$headers" | sed -n 's/^ImageBase[[:space:]]*//p')
+set -- $(echo "$headers" | sed -n 's/^Entry a \([0-9a-f]*\) \([0-9a-f]*\) Load Configuration Directory.*/\1 \2/p') 0 0
+if [ $((0x$2)) -lt $((0x50)) ]; then
+    fail "no load configuration holding the DLLs' search flags"
+else
+    at=$((0x$base + 0x$1 + 0x4E))
+    bytes=$("$objdump" -s --start-address=$at --stop-address=$((at + 2)) "$program" |
+        sed -n 's/^ *[0-9a-f]* \([0-9a-f]\{4\}\) .*/\1/p')
+    flags=$(printf '%s' "$bytes" | sed 's/\(..\)\(..\)/\2\1/')
+    [ $((0x${flags:-0} & 0x800)) -ne 0 ] ||
+        fail "DependentLoadFlags ${flags:-unreadable} lack LOAD_LIBRARY_SEARCH_SYSTEM32 (0x800)"
+fi
 "$objdump" -h "$program" | grep -q '\.rsrc' || fail "no resources"
 grep -q 'asInvoker' "$program" || fail "no manifest asking to run as the invoking user"
 exit "$status"

@@ -288,6 +288,20 @@ TEST_F(UpdateControllerTest, WorkerGivenUpOnDuringAHungRequestChangesNothingAfte
     EXPECT_EQ(m_window.m_running, (std::vector<bool>{true, false, false, true, false}));
 }
 
+TEST_F(UpdateControllerTest, AStartThatReplacesAWorkerStuckInARequestRecordsItAsGivenUpOn) {
+    m_controller.OnBnClickedStart();
+    ASSERT_TRUE(WaitUntil([&] { return !StatusTexts(m_display).empty(); }));
+    m_service.InjectFault({.kind = FaultKind::Hang}, 2);
+    const auto requestsBefore = m_service.Requests().size();
+    ASSERT_TRUE(WaitUntil([&] { return m_service.Requests().size() > requestsBefore; }));
+
+    // A second Start without a Stop, as no button allows today: the stuck worker is cut off, and
+    // the window's end must know it may not tear down the request state under it.
+    m_controller.OnBnClickedStart();
+    EXPECT_TRUE(m_controller.GaveUpOnWorker());
+    m_controller.OnBnClickedStop();
+}
+
 TEST_F(UpdateControllerTest, StartChecksTheFieldsAndStoresWhatItMust) {
     struct Case {
         std::string token;

@@ -1,19 +1,17 @@
-// Utf8ToAnsi's narrow encoding on Windows: the active ANSI code page, fixed for the life of the
-// process. The test programs ask for UTF-8 in their manifest, as a program on the core does; the
-// other code pages are reached by name (Utf8ToEncoding's table, run here as on Linux).
+// Utf8ToAnsi's narrow encoding on Windows: UTF-8, the encoding the wide calls take the program's
+// texts from, whatever the system's ANSI code page (SystemCodePageTest.cpp runs without the
+// manifest that asks for UTF-8). The other code pages are reached by name (Utf8ToEncoding's
+// table, run here as on Linux).
 #include "common/Utf8ToAnsi.h"
 
 #include <gtest/gtest.h>
-
-#include <windows.h>
 
 #include <string>
 
 namespace morvex {
 namespace {
 
-TEST(Utf8ToAnsi, FollowsTheActiveCodePage) {
-    ASSERT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
+TEST(Utf8ToAnsi, IsUtf8) {
     EXPECT_EQ(Utf8ToAnsi("同步成功"), "同步成功");
     EXPECT_EQ(Utf8ToAnsi("a\xFFz"), "a\xEF\xBF\xBDz");
     // The same conversions by the code page's number.

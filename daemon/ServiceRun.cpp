@@ -1,8 +1,8 @@
 #include "daemon/ServiceRun.h"
 
 #include "common/linux/NetworkChangeWatch.h"
+#include "common/linux/WakeUpWatch.h"
 #include "daemon/JournalReport.h"
-#include "daemon/ResumeWatch.h"
 #include "daemon/SignalChannel.h"
 #include "daemon/SystemdCalls.h"
 #include "worker/StartStopView.h"
@@ -112,7 +112,9 @@ int RunService(Settings settings, const std::string& path, DaemonLog& log) {
     log.Write(LOG_INFO, StartedText(settings));
     std::optional<NetworkChangeWatch> network;
     OpenWatch(network, log, "network changes");
-    std::optional<ResumeWatch> resume;
+    // Opening it waits for nothing: the bus answers, late or never, inside the loop below, and the
+    // first update and READY=1 do not wait for it.
+    std::optional<WakeUpWatch> resume;
     OpenWatch(resume, log, "wake-ups from sleep");
     report.ExpectFirstRound();
     controller.OnBnClickedStart();
@@ -141,7 +143,7 @@ int RunService(Settings settings, const std::string& path, DaemonLog& log) {
         }
         if (resume) {
             try {
-                if (resume->Process()) {
+                if (resume->Process() > 0) {
                     CatchUp(controller, log, CatchUpReason::kResume);
                 }
             } catch (const std::system_error& error) {

@@ -1,5 +1,6 @@
 #include "DaemonRunning.h"
 #include "PrivateSystemBus.h"
+#include "linux/SilentBus.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +37,10 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
 // after the first is one brought forward.
 class DaemonCatchingUp : public DaemonRunning {
 protected:
-    std::unique_ptr<DaemonProcess>
-    StartHourly(std::map<std::string, std::string> environment = {}) {
-        auto daemon = Start(Configure(kTestHost, kHourlyToken), std::move(environment));
+    std::unique_ptr<DaemonProcess> StartHourly(std::map<std::string, std::string> environment = {},
+                                               std::vector<std::string> more = {}) {
+        auto daemon =
+            Start(Configure(kTestHost, kHourlyToken), std::move(environment), std::move(more));
         EXPECT_TRUE(Notified("READY=1"));
         return daemon;
     }
@@ -78,6 +80,14 @@ protected:
         std::printf("[ measured ] %s: %lld ms from the event to the update request\n", what.c_str(),
                     static_cast<long long>(ms));
         RecordProperty(what, std::to_string(ms));
+    }
+
+    // Waits until the daemon (run with --debug) has heard from the bus that `logind` speaks for
+    // logind: from then on the daemon's watch takes its signals.
+    static void ExpectLogindHeard(const DaemonProcess& daemon, const SleepSignalSender& logind) {
+        const std::string heard = "wake-ups heard from logind, " + logind.UniqueName() + " ";
+        ASSERT_TRUE(WaitUntil([&] { return Occurrences(daemon.ErrorOutput(), heard) > 0; }))
+            << "the daemon never heard who logind is: " << daemon.ErrorOutput();
     }
 
     // Makes each change in turn: one update each where `seen`, none for the others.
@@ -163,15 +173,23 @@ TEST_F(DaemonCatchingUp, Sigusr1MakesOneUpdateNow) {
 }
 
 // On a bus of the test's in place of the system bus: logind's PrepareForSleep(false) makes one
-// update; going to sleep (true), and the same signal from anyone but logind, make none.
+// update. Going to sleep (true) makes none, and so does the same signal from any other client,
+// sent to all or addressed to the daemon's connection alone (which the bus delivers whatever the
+// daemon's match rules say), even after that client has told the daemon, in the bus's words, that
+// it now owns logind's name.
 TEST_F(DaemonCatchingUp, OnlyLogindsWordOfAWakeUpMakesAnUpdate) {
     PrivateSystemBus bus(Folder());
-    auto daemon = StartHourly({{"DBUS_SYSTEM_BUS_ADDRESS", bus.Address()}});
     SleepSignalSender logind(bus.Address(), true);
     SleepSignalSender impostor(bus.Address(), false);
+    auto daemon = StartHourly({{"DBUS_SYSTEM_BUS_ADDRESS", bus.Address()}}, {"--debug"});
+    ExpectLogindHeard(*daemon, logind);
     WaitOutTheSpacing();
     logind.Send(true);
     impostor.Send(false);
+    impostor.SendToEach(false);
+    impostor.ClaimLogindToEach();
+    impostor.Send(false);
+    impostor.SendToEach(false);
     std::this_thread::sleep_for(kSettleTime + 5s);
     EXPECT_EQ(UpdateTimes().size(), 1U) << "going to sleep, or a wake-up not from logind";
 
@@ -187,6 +205,54 @@ TEST_F(DaemonCatchingUp, OnlyLogindsWordOfAWakeUpMakesAnUpdate) {
                                "[MORVEX_CATCHUP=resume]"),
               1U)
         << log;
+    EXPECT_EQ(Occurrences(log, "not watched"), 0U) << log;
+}
+
+// logind's name changes hands (logind started again): the new owner's wake-up counts, and the old
+// owner's no longer does, sent to all or to the daemon alone.
+TEST_F(DaemonCatchingUp, AWakeUpCountsOnlyFromLogindsOwnerNow) {
+    PrivateSystemBus bus(Folder());
+    SleepSignalSender before(bus.Address(), true);
+    SleepSignalSender after(bus.Address(), false);
+    auto daemon = StartHourly({{"DBUS_SYSTEM_BUS_ADDRESS", bus.Address()}}, {"--debug"});
+    ExpectLogindHeard(*daemon, before);
+    before.ReleaseLogind();
+    after.TakeLogind();
+    ExpectLogindHeard(*daemon, after);
+    WaitOutTheSpacing();
+    before.Send(false);
+    before.SendToEach(false);
+    std::this_thread::sleep_for(kSettleTime + 5s);
+    EXPECT_EQ(UpdateTimes().size(), 1U) << "a wake-up from logind's former owner";
+
+    const auto event = Clock::now();
+    after.Send(false);
+    ExpectBroughtForward(1, event, kSettleTime, "PrepareForSleep(false) from the new owner");
+    daemon->Signal(SIGTERM);
+    ASSERT_TRUE(daemon->Wait(20s));
+}
+
+// A system bus that takes the connection and never answers holds up neither the first update nor
+// READY=1 (the bus's own wait for it is 90 s, systemd's start timeout). The watch gives up on it
+// with one warning, and the rest goes on.
+TEST_F(DaemonCatchingUp, ASilentSystemBusHoldsNothingUp) {
+    SilentBus bus(Folder());
+    auto daemon =
+        Start(Configure(kTestHost, kHourlyToken), {{"DBUS_SYSTEM_BUS_ADDRESS", bus.Address()}});
+    EXPECT_TRUE(WaitUntil([&] { return !UpdateTimes().empty(); }, 20s)) << "no first update";
+    EXPECT_TRUE(Notified("READY=1"));
+    const std::string warning =
+        "wake-ups from sleep no longer watched (system bus: no answer in 25 seconds";
+    ASSERT_TRUE(WaitUntil([&] { return Occurrences(daemon->ErrorOutput(), warning) > 0; }, 60s))
+        << daemon->ErrorOutput();
+
+    const auto event = Clock::now();
+    daemon->Signal(SIGUSR1);
+    ExpectBroughtForward(1, event, 0s, "SIGUSR1 with the bus given up");
+    daemon->Signal(SIGTERM);
+    ASSERT_TRUE(daemon->Wait(20s));
+    const std::string log = daemon->ErrorOutput();
+    EXPECT_EQ(Occurrences(log, warning), 1U) << log;
     EXPECT_EQ(Occurrences(log, "not watched"), 0U) << log;
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace morvex::testing {
 
@@ -31,10 +32,22 @@ class SleepSignalSender {
 public:
     SleepSignalSender(const std::string& address, bool asLogind);
 
-    // PrepareForSleep(sleeping) from /org/freedesktop/login1, flushed to the bus.
+    // PrepareForSleep(sleeping) from /org/freedesktop/login1, flushed to the bus: to whoever
+    // listens for it, or addressed to each other connection on the bus.
     void Send(bool sleeping);
+    void SendToEach(bool sleeping);
+    // NameOwnerChanged as the bus would send it, saying this connection now owns logind's name,
+    // addressed to each other connection.
+    void ClaimLogindToEach();
+    // Takes logind's name, or gives it up.
+    void TakeLogind();
+    void ReleaseLogind();
+    std::string UniqueName() const;
 
 private:
+    // The unique names on the bus but this connection's.
+    std::vector<std::string> Others();
+
     struct Close {
         void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
     };

@@ -8,7 +8,9 @@ request is noted in the test's timing.txt."""
 import datetime
 import json
 import os
+import socket
 import subprocess
+import tempfile
 import time
 
 import pytest
@@ -110,6 +112,31 @@ def test_wake_up_makes_one_update_and_none_while_stopped(desktop, standin, progr
     time.sleep(8)
     assert len(standin.updates()) == 2, "a wake-up made an update with the worker stopped"
     assert program.alive()
+
+
+@pytest.mark.accounts(SLOW)
+def test_a_silent_system_bus_holds_up_nothing(desktop, standin, programs, first_start):
+    """A system bus that takes the connection and never answers: the window shows and the first
+    update comes as with no bus at all; after a while the program gives the bus up, saying so
+    once."""
+    folder = tempfile.mkdtemp(prefix="silent-bus-", dir=os.environ.get("XDG_RUNTIME_DIR"))
+    path = os.path.join(folder, "socket")
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as silent:
+        # The kernel completes each connection in the backlog; nobody reads what comes.
+        silent.bind(path)
+        silent.listen(16)
+        program = started_with_stored_settings(programs, standin, TOKEN,
+                                               DBUS_SYSTEM_BUS_ADDRESS=f"unix:path={path}")
+        channel = debug_channel(program.pid)
+        if channel is not None:
+            gave_up = "no system bus, so no update at wake-up: system bus: no answer in"
+            assert wait_until(60, lambda: gave_up in debug_channel(program.pid)), \
+                debug_channel(program.pid)
+            time.sleep(1)
+            assert debug_channel(program.pid).count(gave_up) == 1, debug_channel(program.pid)
+        assert program.alive()
+    os.unlink(path)
+    os.rmdir(folder)
 
 
 @pytest.mark.accounts(SLOW)

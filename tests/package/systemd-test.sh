@@ -11,12 +11,13 @@
 # systemd-analyze security; stop during a request hanging on both hosts exits 0; the service comes
 # back after a reboot; a missing credential fails once, without restarts, and the cure brings it
 # back; the user unit with linger outlives its user's login session; the token is never shown;
-# remove stops the service and purge leaves nothing behind, the user morvexd included. Needs root,
-# systemd-nspawn (systemd-container), mmdebstrap and Debian's archive; one container at a time.
-# Logs, terminal transcripts and journals in ARTIFACTS.
+# remove stops the service and purge leaves nothing behind, the user morvexd included; no process
+# of the containers runs on after the test. Needs root, systemd-nspawn
+# (systemd-container), mmdebstrap and Debian's archive; one container at a time. Logs, terminal
+# transcripts and journals in ARTIFACTS.
 set -euo pipefail
 if [ $# -ne 3 ]; then
-    sed -n '2,16s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,17s/^# \{0,1\}//p' "$0" >&2
     exit 2
 fi
 
@@ -36,6 +37,7 @@ root=$scratch/$machine
 keys=$scratch/keys
 nspawn_pid=
 pid1=
+namespaces= # the PID namespace of each boot's container
 failed=0
 failed_at=$SECONDS
 
@@ -93,7 +95,9 @@ boot() { # boots the root with systemd as PID 1 and waits until its start-up is 
     systemd-nspawn --boot --directory="$root" --machine="$machine" --private-network \
         --register=no --keep-unit --console=pipe </dev/null >>"$artifacts/systemd-console.log" 2>&1 &
     nspawn_pid=$!
-    wait_until 60 find_pid1 && wait_until 60 manager_answers || fail "the container's systemd did not start"
+    wait_until 60 find_pid1 || fail "the container's systemd did not start"
+    namespaces+=" $(readlink "/proc/$pid1/ns/pid")"
+    wait_until 60 manager_answers || fail "the container's systemd did not start"
     local state
     state=$(inside timeout 120 systemctl is-system-running --wait 2>&1 || true)
     inside systemctl --failed --no-pager >>"$artifacts/systemd-boot.log" 2>&1 || true
@@ -136,6 +140,7 @@ clean_after_nspawn() { # what nspawn leaves on the host: its cgroups and /run/sy
 }
 
 cleanup() {
+    local status=$?
     exec 7>&- 2>/dev/null || true
     if [ -n "$nspawn_pid" ]; then
         if [ -n "$pid1" ]; then
@@ -144,12 +149,15 @@ cleanup() {
         fi
         wait_for_nspawn
     fi
+    # shellcheck disable=SC2086 # one argument per namespace
+    end_processes_left systemd-test "$root" $namespaces || status=1
     # Only the scratch folder's own files: nothing of the host may be mounted under it any more.
     if [[ $'\n'$(findmnt -rn -o TARGET) == *$'\n'"$scratch"* ]]; then
         echo "systemd-test: mounts left under $scratch; not removed" >&2
     else
         rm -rf --one-file-system "$scratch"
     fi
+    exit "$status"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP

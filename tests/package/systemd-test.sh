@@ -11,8 +11,8 @@
 # systemd-analyze security; stop during a request hanging on both hosts exits 0; the service comes
 # back after a reboot; a missing credential fails once, without restarts, and the cure brings it
 # back; the user unit with linger outlives its user's login session; the token is never shown;
-# remove stops the service and purge leaves nothing behind, the user morvexd included; no process
-# of the containers runs on after the test. Needs root, systemd-nspawn
+# remove stops the service and purge leaves nothing behind but the user morvexd, kept as it was;
+# no process of the containers runs on after the test. Needs root, systemd-nspawn
 # (systemd-container), mmdebstrap and Debian's archive; one container at a time. Logs, terminal
 # transcripts and journals in ARTIFACTS.
 set -euo pipefail
@@ -38,6 +38,7 @@ keys=$scratch/keys
 nspawn_pid=
 pid1=
 namespaces= # the PID namespace of each boot's container
+installed_user= # the user and group morvexd as the install made them
 failed=0
 failed_at=$SECONDS
 
@@ -369,9 +370,14 @@ lingering() { [ "$(inside loginctl show-user tester -p State --value 2>/dev/null
 
 # --- the checks --------------------------------------------------------------------------------
 
+system_user() { # the user and group morvexd as the root's account files have them
+    grep -h '^morvexd:' "$root/etc/passwd" "$root/etc/shadow" "$root/etc/group" "$root/etc/gshadow"
+}
+
 installed_disabled() {
     inside sh -c 'cd /root && apt install -y --quiet ./'"$(basename "$deb")" \
         >"$artifacts/systemd-apt-install.log" 2>&1 || return 1
+    installed_user=$(system_user)
     [ "$(inside systemctl is-enabled morvexd 2>/dev/null)" = disabled ] &&
         [ "$(inside systemctl is-active morvexd 2>/dev/null)" = inactive ] &&
         [ -e "$root/var/lib/systemd/deb-systemd-helper-enabled/morvexd.service.dsh-also" ] &&
@@ -613,6 +619,8 @@ remove_stops() {
 }
 
 purge_leaves_nothing() { # purge, then autoremove as apt suggests: the root is as before the install
+    # but for the user and group morvexd, which stay as they were (locked, no login shell),
+    # so that no later system user gets their numbers with whatever files they own
     inside loginctl disable-linger tester &&
         inside apt purge -y --quiet morvexd >>"$artifacts/systemd-apt-remove.log" 2>&1 &&
         inside apt autoremove -y --quiet --purge >>"$artifacts/systemd-apt-remove.log" 2>&1 ||
@@ -621,7 +629,9 @@ purge_leaves_nothing() { # purge, then autoremove as apt suggests: the root is a
     diff "$artifacts/systemd-files-before.txt" "$artifacts/systemd-files-after.txt" \
         >"$artifacts/systemd-files-diff.txt" &&
         [[ $(inside systemctl list-unit-files --no-legend) != *morvexd* ]] &&
-        ! grep -q morvexd "$root/etc/passwd" "$root/etc/group"
+        [ -n "$installed_user" ] && [ "$(system_user)" = "$installed_user" ] &&
+        grep -q '^morvexd:[^:]*:[0-9]*:[0-9]*:[^:]*:/:/usr/sbin/nologin$' "$root/etc/passwd" &&
+        grep -q '^morvexd:!' "$root/etc/shadow"
 }
 
 # --- the run -----------------------------------------------------------------------------------
@@ -663,7 +673,7 @@ check "encrypting the credential again and restarting brings the service back" c
 check "reinstalling, as an upgrade does, restarts the service and the user's" reinstall_restarts
 check "the token is in no process's arguments or environment, journal, systemctl output or terminal" token_nowhere
 check "apt remove stops the service, and each user's" remove_stops
-check "apt purge, then autoremove, leaves no unit, link, user or file behind" purge_leaves_nothing
+check "apt purge, then autoremove, leaves no unit, link or file behind, and the user morvexd as it was" purge_leaves_nothing
 inside journalctl --no-pager -o verbose >"$artifacts/systemd-journal.txt" 2>&1 || true
 inside systemctl poweroff || true
 wait_for_nspawn

@@ -23,9 +23,11 @@ CONTROLS = {
 
 # What the accessibility bus answers for an object that has gone, as a screen reader meets it when
 # a window closes while it is read: Qt serves a window's objects only while the window exists, and
-# a program that ended serves none. Any other error still stops the reading.
+# a program that ended (or ends while it is asked) serves none. Any other error, a program that
+# does not answer in time among them, still stops the reading.
 GONE = ("No such object path", "org.freedesktop.DBus.Error.UnknownObject",
-        "The application no longer exists", "org.freedesktop.DBus.Error.ServiceUnknown")
+        "The application no longer exists", "org.freedesktop.DBus.Error.ServiceUnknown",
+        "Message recipient disconnected from message bus without replying")
 
 
 def gone(error):

@@ -53,6 +53,7 @@ ERRORS = [
     ("The application no longer exists", True),
     ("org.freedesktop.DBus.Error.ServiceUnknown: The name :1.42 was not provided by any .service "
      "files", True),
+    ("Message recipient disconnected from message bus without replying", True),
     ("Did not receive a reply. Possible causes include: the remote application did not send a "
      "reply", False),
     ("Timeout was reached", False),

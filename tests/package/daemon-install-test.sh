@@ -7,8 +7,8 @@
 # brings no Qt library, that the program finds every library it needs, that the units, the
 # sysusers.d entry, the man page and the example configuration are in place, and that `morvexd
 # --once` with the example configuration and a token file makes an update (in a network of its own
-# where the stand-in listens on 127.0.0.1:8080 and 127.0.0.2:8080). Needs root and mmdebstrap; logs
-# in ARTIFACTS.
+# where the stand-in listens on 127.0.0.1:8080 and 127.0.0.2:8080), and that no process of the root
+# runs on after it. Needs root and mmdebstrap; logs in ARTIFACTS.
 set -euo pipefail
 
 deb=$(realpath "$1")
@@ -17,11 +17,17 @@ artifacts=$3
 mkdir -p "$artifacts"
 artifacts=$(realpath "$artifacts")
 
+. "$(dirname "$0")/debian-root.sh"
 if [ -z "${MORVEXD_PACKAGE_INSIDE:-}" ]; then
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvexd-package-XXXXXX")
-    trap 'rm -rf "$scratch"' EXIT
+    cleanup() {
+        local status=$?
+        end_processes_left daemon-install-test "$scratch/root" || status=1
+        rm -rf "$scratch"
+        exit "$status"
+    }
+    trap cleanup EXIT
     echo "daemon-install-test: making a clean Debian 12 root with the daemon's package"
-    . "$(dirname "$0")/debian-root.sh"
     make_debian_root daemon-install-test "$scratch/root" "$deb" "$artifacts/daemon-mmdebstrap.log"
     MORVEXD_PACKAGE_INSIDE=1 unshare --net --mount -- bash "$0" "$deb" "$standin" "$artifacts" \
         "$scratch/root"
@@ -50,7 +56,7 @@ echo "ok - the units, the system user's sysusers.d entry, the man page and the e
 ip link set lo up
 "$standin" --quiet >"$artifacts/daemon-standin.log" 2>&1 &
 standin_pid=$!
-trap 'kill "$standin_pid" 2>/dev/null || true' EXIT
+trap 'kill "$standin_pid" 2>/dev/null && wait "$standin_pid" 2>/dev/null; true' EXIT
 for _ in $(seq 100); do
     curl -sf -o /dev/null http://127.0.0.1:8080/ && break
     sleep 0.1

@@ -5,7 +5,8 @@
 #   install-test.sh DEB STANDIN ARTIFACTS
 # DEB must be built for the stand-in's hosts (scripts/package with 127.0.0.1 and 127.0.0.2). Needs
 # root, mmdebstrap and the host's apt sources; the root is made afresh in a scratch folder and
-# removed at the end. The screenshots and logs land in ARTIFACTS.
+# removed at the end, and the test fails if any process of it runs on. The screenshots and logs
+# land in ARTIFACTS.
 set -euo pipefail
 
 deb=$(realpath "$1")
@@ -16,8 +17,15 @@ mkdir -p "$artifacts"
 artifacts=$(realpath "$artifacts")
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvex-package-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
 root=$scratch/root
+. "$here/debian-root.sh"
+cleanup() {
+    local status=$?
+    end_processes_left install-test "$root" || status=1
+    rm -rf "$scratch"
+    exit "$status"
+}
+trap cleanup EXIT
 
 # A minimal Debian 12 with apt, and the package with what it depends on (its recommendations
 # left out, so that a dependency missing from the package shows). What the program's libraries
@@ -25,7 +33,6 @@ root=$scratch/root
 # start the program from its launcher as a desktop's menu does, and the recommended font for the
 # Chinese texts, which apt brings by default, so that the screenshot can be read.
 echo "install-test: making a clean Debian 12 root with the package (takes a minute or two)"
-. "$here/debian-root.sh"
 make_debian_root install-test "$root" "$deb" "$artifacts/mmdebstrap.log" \
     --customize-hook='chroot "$1" ldd /usr/bin/morvex >"$1/root/ldd.txt"' \
     --customize-hook='chroot "$1" apt-get install -y --no-install-recommends -q dbus-daemon dbus-bin gnome-keyring libglib2.0-bin fonts-wqy-microhei'

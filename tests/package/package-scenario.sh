@@ -7,6 +7,7 @@ root=$1
 set -- "$root/usr/bin/morvex" "$2"
 desktop_dir=$(cd "$(dirname "$0")/../desktop" && pwd)
 . "$desktop_dir/desktop-lib.sh"
+. "$(dirname "$0")/debian-root.sh"
 
 home=$root/home/tester
 start_standin '{"accounts":[]}'
@@ -34,7 +35,10 @@ SESSION
 chown -R 1000:1000 "$home"
 
 # The root gets this desktop's devices, its own /proc, /tmp and /run; all of it, and every
-# process in it, ends with the namespace when the test kills it.
+# process in it, ends with the namespace when the test kills it. The namespace's first process is
+# the shell, which stays root: --kill-child's signal for it when unshare ends is cleared in a
+# process that changes its user, as chroot --userspec does, so the session is its child, not what
+# it execs.
 unshare --mount --propagation private --pid --fork --kill-child sh -c '
     root=$1
     mount --rbind /dev "$root/dev"
@@ -42,9 +46,10 @@ unshare --mount --propagation private --pid --fork --kill-child sh -c '
     mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
     mount -t tmpfs -o mode=755 tmpfs "$root/run"
     install -d -o 1000 -g 1000 -m 0700 "$root/run/user/1000"
-    exec chroot --userspec=1000:1000 "$root" env -i PATH=/usr/bin:/bin HOME=/home/tester \
+    chroot --userspec=1000:1000 "$root" env -i PATH=/usr/bin:/bin HOME=/home/tester \
         USER=tester LOGNAME=tester XDG_RUNTIME_DIR=/run/user/1000 DISPLAY="$DISPLAY" \
         LANG=C.UTF-8 dbus-run-session -- sh /home/tester/session.sh
+    exit $?
 ' sh "$root" >"$artifacts/session.log" 2>&1 &
 session=$!
 
@@ -65,8 +70,10 @@ check "the auto-start entry has the launcher's icon" grep -qx 'Icon=morvex' "$en
 check "the token moved from the settings file into the keyring" \
     grep -qF 'token=(kept in the desktop keyring)' "$settings_file"
 
-# SIGKILL ends unshare at once; its --kill-child then ends everything in the namespace.
+# SIGKILL ends unshare at once; its --kill-child then ends the namespace's first process, and
+# with it everything in the namespace.
 kill -KILL "$session" 2>/dev/null
 wait "$session" 2>/dev/null
+check "nothing of the tester's session runs on in the clean root" wait_until 30 nothing_left "$root"
 stop_standin
 finish package

@@ -11,12 +11,13 @@
 # systemd-analyze security; stop during a request hanging on both hosts exits 0; the service comes
 # back after a reboot; a missing credential fails once, without restarts, and the cure brings it
 # back; the user unit with linger outlives its user's login session; the token is never shown;
-# remove stops the service and purge leaves nothing behind, the user morvexd included. Needs root,
-# systemd-nspawn (systemd-container), mmdebstrap and Debian's archive; one container at a time.
-# Logs, terminal transcripts and journals in ARTIFACTS.
+# remove stops the service and purge leaves nothing behind but the user morvexd, kept as it was;
+# no process of the containers runs on after the test. Needs root, systemd-nspawn
+# (systemd-container), mmdebstrap and Debian's archive; one container at a time. Logs, terminal
+# transcripts and journals in ARTIFACTS.
 set -euo pipefail
 if [ $# -ne 3 ]; then
-    sed -n '2,16s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,17s/^# \{0,1\}//p' "$0" >&2
     exit 2
 fi
 
@@ -36,6 +37,8 @@ root=$scratch/$machine
 keys=$scratch/keys
 nspawn_pid=
 pid1=
+namespaces= # the PID namespace of each boot's container
+installed_user= # the user and group morvexd as the install made them
 failed=0
 failed_at=$SECONDS
 
@@ -93,7 +96,9 @@ boot() { # boots the root with systemd as PID 1 and waits until its start-up is 
     systemd-nspawn --boot --directory="$root" --machine="$machine" --private-network \
         --register=no --keep-unit --console=pipe </dev/null >>"$artifacts/systemd-console.log" 2>&1 &
     nspawn_pid=$!
-    wait_until 60 find_pid1 && wait_until 60 manager_answers || fail "the container's systemd did not start"
+    wait_until 60 find_pid1 || fail "the container's systemd did not start"
+    namespaces+=" $(readlink "/proc/$pid1/ns/pid")"
+    wait_until 60 manager_answers || fail "the container's systemd did not start"
     local state
     state=$(inside timeout 120 systemctl is-system-running --wait 2>&1 || true)
     inside systemctl --failed --no-pager >>"$artifacts/systemd-boot.log" 2>&1 || true
@@ -136,6 +141,7 @@ clean_after_nspawn() { # what nspawn leaves on the host: its cgroups and /run/sy
 }
 
 cleanup() {
+    local status=$?
     exec 7>&- 2>/dev/null || true
     if [ -n "$nspawn_pid" ]; then
         if [ -n "$pid1" ]; then
@@ -144,12 +150,15 @@ cleanup() {
         fi
         wait_for_nspawn
     fi
+    # shellcheck disable=SC2086 # one argument per namespace
+    end_processes_left systemd-test "$root" $namespaces || status=1
     # Only the scratch folder's own files: nothing of the host may be mounted under it any more.
     if [[ $'\n'$(findmnt -rn -o TARGET) == *$'\n'"$scratch"* ]]; then
         echo "systemd-test: mounts left under $scratch; not removed" >&2
     else
         rm -rf --one-file-system "$scratch"
     fi
+    exit "$status"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
@@ -361,9 +370,14 @@ lingering() { [ "$(inside loginctl show-user tester -p State --value 2>/dev/null
 
 # --- the checks --------------------------------------------------------------------------------
 
+system_user() { # the user and group morvexd as the root's account files have them
+    grep -h '^morvexd:' "$root/etc/passwd" "$root/etc/shadow" "$root/etc/group" "$root/etc/gshadow"
+}
+
 installed_disabled() {
     inside sh -c 'cd /root && apt install -y --quiet ./'"$(basename "$deb")" \
         >"$artifacts/systemd-apt-install.log" 2>&1 || return 1
+    installed_user=$(system_user)
     [ "$(inside systemctl is-enabled morvexd 2>/dev/null)" = disabled ] &&
         [ "$(inside systemctl is-active morvexd 2>/dev/null)" = inactive ] &&
         [ -e "$root/var/lib/systemd/deb-systemd-helper-enabled/morvexd.service.dsh-also" ] &&
@@ -605,6 +619,8 @@ remove_stops() {
 }
 
 purge_leaves_nothing() { # purge, then autoremove as apt suggests: the root is as before the install
+    # but for the user and group morvexd, which stay as they were (locked, no login shell),
+    # so that no later system user gets their numbers with whatever files they own
     inside loginctl disable-linger tester &&
         inside apt purge -y --quiet morvexd >>"$artifacts/systemd-apt-remove.log" 2>&1 &&
         inside apt autoremove -y --quiet --purge >>"$artifacts/systemd-apt-remove.log" 2>&1 ||
@@ -613,7 +629,9 @@ purge_leaves_nothing() { # purge, then autoremove as apt suggests: the root is a
     diff "$artifacts/systemd-files-before.txt" "$artifacts/systemd-files-after.txt" \
         >"$artifacts/systemd-files-diff.txt" &&
         [[ $(inside systemctl list-unit-files --no-legend) != *morvexd* ]] &&
-        ! grep -q morvexd "$root/etc/passwd" "$root/etc/group"
+        [ -n "$installed_user" ] && [ "$(system_user)" = "$installed_user" ] &&
+        grep -q '^morvexd:[^:]*:[0-9]*:[0-9]*:[^:]*:/:/usr/sbin/nologin$' "$root/etc/passwd" &&
+        grep -q '^morvexd:!' "$root/etc/shadow"
 }
 
 # --- the run -----------------------------------------------------------------------------------
@@ -655,7 +673,7 @@ check "encrypting the credential again and restarting brings the service back" c
 check "reinstalling, as an upgrade does, restarts the service and the user's" reinstall_restarts
 check "the token is in no process's arguments or environment, journal, systemctl output or terminal" token_nowhere
 check "apt remove stops the service, and each user's" remove_stops
-check "apt purge, then autoremove, leaves no unit, link, user or file behind" purge_leaves_nothing
+check "apt purge, then autoremove, leaves no unit, link or file behind, and the user morvexd as it was" purge_leaves_nothing
 inside journalctl --no-pager -o verbose >"$artifacts/systemd-journal.txt" 2>&1 || true
 inside systemctl poweroff || true
 wait_for_nspawn

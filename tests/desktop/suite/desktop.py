@@ -69,7 +69,7 @@ class Desktop:
             # of them, on the accessibility bus, says whether it shows one.
             import morvex_window
             import pyatspi
-            return any(window.getState().contains(pyatspi.STATE_SHOWING)
+            return any(morvex_window.has_state(window, pyatspi.STATE_SHOWING)
                        for window in morvex_window.windows(title))
         if self.wayland:
             return any(w["name"] == title and w.get("visible") for w in self._sway_windows())

@@ -179,10 +179,11 @@ def balloons_shown(program):
     bus (a new balloon is a new window) with its text."""
     shown = set()
     for window in program.windows():
-        if window.name == TITLE:
+        seen = morvex_window.looks(window)
+        if seen is None or seen[1] == TITLE:
             continue
-        for label in morvex_window.descendants(window, "label"):
-            shown.add((window.path, label.name))
+        for text in morvex_window.names(window, "label"):
+            shown.add((window.path, text))
     return shown
 
 

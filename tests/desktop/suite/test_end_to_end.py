@@ -95,7 +95,7 @@ def test_first_start_start_and_resume(desktop, standin, programs, artifacts, fir
     boxes = []
     assert wait_until(20, lambda: boxes.extend(third.windows("morvex")) or boxes)
     box = boxes[0]
-    words = [label.name for label in morvex_window.descendants(box, "label")]
+    words = morvex_window.names(box, "label")
     assert "程序已经运行" in words
     desktop.screenshot(artifacts / "04-second-copy.png", "morvex")
     morvex_window.press(morvex_window.descendants(box, "push button")[0])

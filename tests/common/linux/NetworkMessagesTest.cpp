@@ -6,6 +6,7 @@
 #include <linux/rtnetlink.h>
 #include <netinet/in.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -32,7 +33,7 @@ std::vector<unsigned char> AddressMessage(std::uint16_t type, unsigned char last
     local->rta_len = RTA_LENGTH(4);
     const unsigned char address[4] = {192, 0, 2, last};
     std::memcpy(RTA_DATA(local), address, sizeof address);
-    bytes.resize(bytes.size() - tail);
+    bytes.erase(bytes.end() - static_cast<std::ptrdiff_t>(tail), bytes.end());
     return bytes;
 }
 

@@ -300,6 +300,14 @@ TEST_F(UpdateControllerTest, AStartThatReplacesAWorkerStuckInARequestRecordsItAs
     m_controller.OnBnClickedStart();
     EXPECT_TRUE(m_controller.GaveUpOnWorker());
     m_controller.OnBnClickedStop();
+    // The cut-off worker ends once its request has timed out on both hosts; it writes to the
+    // fixture's debug sink until then, so the test waits for its last line.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto lines = WorkerLines(m_sink);
+            return std::count(lines.begin(), lines.end(), "thread exit ...") >= 2;
+        },
+        40s));
 }
 
 TEST_F(UpdateControllerTest, StartChecksTheFieldsAndStoresWhatItMust) {

@@ -1,8 +1,9 @@
 #include "daemon/SystemdCalls.h"
 
+#include "common/linux/Libsystemd.h"
+
 // The journal's fields are the entry's own, without the source file and line that sent it.
 #define SD_JOURNAL_SUPPRESS_LOCATION
-#include <dlfcn.h>
 #include <systemd/sd-daemon.h>
 #include <systemd/sd-journal.h>
 
@@ -13,13 +14,10 @@ namespace {
 
 class Systemd {
 public:
-    Systemd() : m_library(dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL)) {
-        if (m_library != nullptr) {
-            Find(m_notify, "sd_notify");
-            Find(m_sendv, "sd_journal_sendv");
-        }
+    Systemd() {
+        FindInLibsystemd(m_notify, "sd_notify");
+        FindInLibsystemd(m_sendv, "sd_journal_sendv");
     }
-    // The library stays loaded until the process ends: another thread may be inside a call.
     Systemd(const Systemd&) = delete;
     Systemd& operator=(const Systemd&) = delete;
 
@@ -29,12 +27,6 @@ public:
     }
 
 private:
-    template <typename Function>
-    void Find(Function*& function, const char* name) {
-        function = reinterpret_cast<Function*>(dlsym(m_library, name));
-    }
-
-    void* m_library;
     decltype(&sd_notify) m_notify = nullptr;
     decltype(&sd_journal_sendv) m_sendv = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "common/linux/SdBusCalls.h"
 
-#include <dlfcn.h>
+#include "common/linux/Libsystemd.h"
 
 #include <cerrno>
 
@@ -9,24 +9,21 @@ namespace {
 
 class SdBus {
 public:
-    SdBus() : m_library(dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL)) {
-        if (m_library != nullptr) {
-            Find(openSystem, "sd_bus_open_system");
-            Find(addMatch, "sd_bus_add_match_async");
-            Find(callAsync, "sd_bus_call_method_async");
-            Find(getFd, "sd_bus_get_fd");
-            Find(getEvents, "sd_bus_get_events");
-            Find(getTimeout, "sd_bus_get_timeout");
-            Find(process, "sd_bus_process");
-            Find(read, "sd_bus_message_read");
-            Find(getSender, "sd_bus_message_get_sender");
-            Find(isError, "sd_bus_message_is_method_error");
-            Find(getError, "sd_bus_message_get_error");
-            Find(slotUnref, "sd_bus_slot_unref");
-            Find(closeUnref, "sd_bus_close_unref");
-        }
+    SdBus() {
+        FindInLibsystemd(openSystem, "sd_bus_open_system");
+        FindInLibsystemd(addMatch, "sd_bus_add_match_async");
+        FindInLibsystemd(callAsync, "sd_bus_call_method_async");
+        FindInLibsystemd(getFd, "sd_bus_get_fd");
+        FindInLibsystemd(getEvents, "sd_bus_get_events");
+        FindInLibsystemd(getTimeout, "sd_bus_get_timeout");
+        FindInLibsystemd(process, "sd_bus_process");
+        FindInLibsystemd(read, "sd_bus_message_read");
+        FindInLibsystemd(getSender, "sd_bus_message_get_sender");
+        FindInLibsystemd(isError, "sd_bus_message_is_method_error");
+        FindInLibsystemd(getError, "sd_bus_message_get_error");
+        FindInLibsystemd(slotUnref, "sd_bus_slot_unref");
+        FindInLibsystemd(closeUnref, "sd_bus_close_unref");
     }
-    // The library stays loaded until the process ends: another thread may be inside a call.
     SdBus(const SdBus&) = delete;
     SdBus& operator=(const SdBus&) = delete;
 
@@ -43,14 +40,6 @@ public:
     decltype(&sd_bus_message_get_error) getError = nullptr;
     decltype(&sd_bus_slot_unref) slotUnref = nullptr;
     decltype(&sd_bus_close_unref) closeUnref = nullptr;
-
-private:
-    template <typename Function>
-    void Find(Function*& function, const char* name) {
-        function = reinterpret_cast<Function*>(dlsym(m_library, name));
-    }
-
-    void* m_library;
 };
 
 const SdBus& Library() {

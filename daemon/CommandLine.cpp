@@ -24,6 +24,8 @@ bool ParseCommandLine(int argc, char** argv, Options& options, std::string& erro
         {"config", required_argument, nullptr, 'c'},
         {"once", no_argument, nullptr, 'o'},
         {"check", no_argument, nullptr, 'k'},
+        {"status", no_argument, nullptr, 's'},
+        {"history", no_argument, nullptr, 'H'},
         {"debug", no_argument, nullptr, 'd'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},
@@ -34,6 +36,8 @@ bool ParseCommandLine(int argc, char** argv, Options& options, std::string& erro
     opterr = 0;
     bool once = false;
     bool check = false;
+    bool status = false;
+    bool history = false;
     bool help = false;
     bool version = false;
     for (;;) {
@@ -43,17 +47,30 @@ bool ParseCommandLine(int argc, char** argv, Options& options, std::string& erro
         const std::string_view argument = reading < argc ? argv[reading] : "";
         const int option = getopt_long(argc, argv, "+:c:dhV", kOptions, nullptr);
         if (option == -1) {
+            // --history's host name may stand among the options.
+            if (history && options.historyHostname.empty() && optind < argc &&
+                argv[optind][0] != '-') {
+                options.historyHostname = argv[optind++];
+                continue;
+            }
             break;
         }
         switch (option) {
         case 'c':
             options.configuration = optarg;
+            options.configurationNamed = true;
             break;
         case 'o':
             once = true;
             break;
         case 'k':
             check = true;
+            break;
+        case 's':
+            status = true;
+            break;
+        case 'H':
+            history = true;
             break;
         case 'd':
             options.debug = true;
@@ -81,14 +98,16 @@ bool ParseCommandLine(int argc, char** argv, Options& options, std::string& erro
         error = "unexpected argument \"" + std::string(argv[optind]) + "\"";
         return false;
     }
-    if (once && check) {
-        error = "--once and --check cannot be given together";
+    if (int(once) + int(check) + int(status) + int(history) > 1) {
+        error = "only one of --once, --check, --status and --history can be given";
         return false;
     }
     options.mode = help      ? Options::Mode::kHelp
                    : version ? Options::Mode::kVersion
                    : once    ? Options::Mode::kOnce
                    : check   ? Options::Mode::kCheck
+                   : status  ? Options::Mode::kStatus
+                   : history ? Options::Mode::kHistory
                              : Options::Mode::kRun;
     if (options.configuration.empty()) {
         error = "--config needs a file name";
@@ -98,23 +117,29 @@ bool ParseCommandLine(int argc, char** argv, Options& options, std::string& erro
 }
 
 std::string UsageText() {
-    return "Usage: morvexd [--config FILE] [--once | --check] [--debug]\n"
-           "Keeps one host name of the dynamic DNS service pointed at this machine.\n"
+    return "Usage: morvexd [--config FILE] [--once | --check | --status | --history [HOSTNAME]]\n"
+           "               [--debug]\n"
+           "Keeps host names of the dynamic DNS service pointed at this machine.\n"
            "\n"
            "  -c, --config FILE  the configuration (default " +
            std::string(kDefaultConfigurationPath) +
            ")\n"
-           "      --once         one account query and one update, then exit: 0 when updated\n"
+           "      --once         one account query and one update of each host name, then exit\n"
+           "                     with the worst outcome's code: 0 when all were updated\n"
            "      --check        check the configuration and the token, then exit\n"
+           "      --status       each host name's last outcome; 0 when all are up to date\n"
+           "      --history      the address changes recorded, oldest first (of HOSTNAME only)\n"
            "  -d, --debug        also log the diagnostic lines (each reply, each update)\n"
            "  -h, --help         this text\n"
            "  -V, --version      the version and the service hosts it was built for\n"
            "\n"
            "With no option it runs until stopped: SIGTERM or SIGINT stop it, SIGHUP reads the\n"
-           "configuration again. The token comes from the systemd credential morvex-token or\n"
-           "from token_file. Exit codes: 0 done, 1 the service refused the update, 64 bad\n"
-           "command line, 69 no service host answered, 75 a host answered with an HTTP error\n"
-           "status, 76 the answer could not be read, 78 a configuration or token error.\n"
+           "configuration again. Without --config and with no file there, the keys come from\n"
+           "the environment (MORVEX_HOSTNAME, MORVEX_ADDRESS_FAMILY, ...). The token comes\n"
+           "from the systemd credential morvex-token or from token_file. Exit codes: 0 done,\n"
+           "1 the service refused the update (--status: not up to date), 64 bad command line,\n"
+           "69 no service host answered, 75 a host answered with an HTTP error status, 76 the\n"
+           "answer could not be read, 78 a configuration or token error.\n"
            "See morvexd(8).\n";
 }
 

@@ -1,7 +1,6 @@
 #include "daemon/JournalReport.h"
 
 #include "daemon/OneLine.h"
-#include "daemon/SystemdCalls.h"
 
 #include <syslog.h>
 
@@ -43,7 +42,11 @@ const char* ResultName(CallResult result) {
 void JournalReport::Status(const StatusReport& status) {
     const std::lock_guard guard(m_mutex);
     std::vector<LogField> fields{{"MORVEX_CALL", CallName(status.call)},
-                                 {"MORVEX_RESULT", ResultName(status.result)}};
+                                 {"MORVEX_RESULT", ResultName(status.result)},
+                                 {"MORVEX_HOSTNAME", m_target.hostname}};
+    if (m_target.family != AddressFamily::kAny) {
+        fields.push_back({"MORVEX_FAMILY", m_target.familyName});
+    }
     fields.insert(fields.end(), m_pending.begin(), m_pending.end());
     m_pending.clear();
     // The status line comes from the service in part: the message, the unit's status and any
@@ -53,14 +56,9 @@ void JournalReport::Status(const StatusReport& status) {
     if (line != status.line) {
         fields.push_back({"MORVEX_TEXT", status.line});
     }
-    m_log.Write(status.result == CallResult::kDone ? LOG_INFO : LOG_WARNING, line, fields);
-
-    const std::string notice = "STATUS=" + line;
-    NotifyServiceManager(notice.c_str());
-    if (m_readyPending && status.call == ServiceCall::kAddressUpdate) {
-        m_readyPending = false;
-        NotifyServiceManager("READY=1");
-    }
+    const std::string message = m_named ? m_target.label + ": " + line : line;
+    m_log.Write(status.result == CallResult::kDone ? LOG_INFO : LOG_WARNING, message, fields);
+    m_unit.Report(m_index, status, message);
 }
 
 void JournalReport::Address(const std::string& ip) {
@@ -77,11 +75,6 @@ void JournalReport::Expiry(const std::string& day, bool ended) {
     const std::lock_guard guard(m_mutex);
     Changed("MORVEX_EXPIRY", day);
     Changed("MORVEX_EXPIRED", ended ? "yes" : "no");
-}
-
-void JournalReport::ExpectFirstRound() {
-    const std::lock_guard guard(m_mutex);
-    m_readyPending = true;
 }
 
 void JournalReport::Changed(const std::string& name, std::string value) {

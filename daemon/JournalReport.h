@@ -1,8 +1,11 @@
 #pragma once
 
 #include "daemon/DaemonLog.h"
+#include "daemon/UnitStatus.h"
+#include "daemon/UpdateTarget.h"
 #include "service/OutcomeReport.h"
 
+#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,21 +13,21 @@
 
 namespace morvex::daemon {
 
-// The running daemon's side of the outcomes: each status line is one log entry (with the call,
-// its result, and the address, level and expiry as fields when they changed) and becomes the
-// unit's status (sd_notify STATUS=). READY=1 follows the first address update's outcome after
-// ExpectFirstRound. Called from the worker and from the main thread.
+// The running daemon's side of one target's outcomes: each status line is one log entry (with
+// the host name, the call, its result, and the address, level and expiry as fields when they
+// changed; named by the target's label when there are several) and goes on to the unit's status.
+// Called from the target's worker and from the main thread.
 class JournalReport final : public OutcomeReport {
 public:
-    explicit JournalReport(DaemonLog& log) : m_log(log) {}
+    // `target` is number `index` of the `unit`'s, whose label leads its messages when `named`.
+    JournalReport(DaemonLog& log, UnitStatus& unit, std::size_t index, UpdateTarget target,
+                  bool named)
+        : m_log(log), m_unit(unit), m_index(index), m_target(std::move(target)), m_named(named) {}
 
     void Status(const StatusReport& status) override;
     void Address(const std::string& ip) override;
     void ServiceLevel(int level) override;
     void Expiry(const std::string& day, bool ended) override;
-
-    // The next address update's outcome completes a first round: READY=1 is sent after it.
-    void ExpectFirstRound();
 
 private:
     // Keeps a field for the next entry when its value differs from the one last logged.
@@ -32,7 +35,10 @@ private:
 
     std::mutex m_mutex;
     DaemonLog& m_log;
-    bool m_readyPending = false;
+    UnitStatus& m_unit;
+    const std::size_t m_index;
+    const UpdateTarget m_target;
+    const bool m_named;
     std::vector<LogField> m_logged;  // the last value logged of each field
     std::vector<LogField> m_pending; // changed since the last entry
 };

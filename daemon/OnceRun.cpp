@@ -1,6 +1,7 @@
 #include "daemon/OnceRun.h"
 
 #include "daemon/OneLine.h"
+#include "daemon/UpdateTarget.h"
 #include "service/OutcomeReport.h"
 #include "service/ServiceClient.h"
 
@@ -13,13 +14,15 @@
 namespace morvex::daemon {
 namespace {
 
-// Prints each status line at once and keeps the values for the end.
+// Prints each status line at once, after `prefix`, and keeps the values for the end.
 class PrintedReport final : public OutcomeReport {
 public:
+    explicit PrintedReport(std::string prefix) : m_prefix(std::move(prefix)) {}
+
     // The service's words reach a terminal or a script here: each outcome stays one line, with
     // no escape sequence or line end of theirs.
     void Status(const StatusReport& status) override {
-        std::printf("%s\n", OneLine(status.line).c_str());
+        std::printf("%s%s\n", m_prefix.c_str(), OneLine(status.line).c_str());
         std::fflush(stdout);
         if (status.call == ServiceCall::kAddressUpdate) {
             update = status.result;
@@ -35,29 +38,31 @@ public:
     std::optional<std::string> address;
     std::optional<int> level;
     std::optional<std::string> expiry;
+
+private:
+    const std::string m_prefix;
 };
 
-} // namespace
+// How bad an outcome is for --once's exit code: a refusal needs someone to change something, a
+// host that did not answer may answer the next time.
+int Badness(CallResult result) {
+    switch (result) {
+    case CallResult::kDone:
+        return 0;
+    case CallResult::kErrorStatus:
+        return 1;
+    case CallResult::kUnreadable:
+        return 2;
+    case CallResult::kNoAnswer:
+        return 3;
+    case CallResult::kRefused:
+        return 4;
+    }
+    return 4;
+}
 
-int RunOnce(const Settings& settings) {
-    PrintedReport report;
-    ServiceClient client(report);
-    const std::string& token = settings.token.value;
-    const std::string& hostname = settings.configuration.hostname;
-    client.QueryAccount(token, hostname);
-    int pollInterval = 0;
-    client.UpdateDynDNS(token, hostname, pollInterval);
-
-    if (report.address) {
-        std::printf("address: %s\n", report.address->c_str());
-    }
-    if (report.level) {
-        std::printf("level: %d\n", *report.level);
-    }
-    if (report.expiry) {
-        std::printf("expiry: %s\n", report.expiry->c_str());
-    }
-    switch (report.update.value_or(CallResult::kNoAnswer)) {
+int ExitCode(CallResult result) {
+    switch (result) {
     case CallResult::kDone:
         return EX_OK;
     case CallResult::kRefused:
@@ -70,6 +75,42 @@ int RunOnce(const Settings& settings) {
         return EX_PROTOCOL;
     }
     return EX_SOFTWARE;
+}
+
+} // namespace
+
+int RunOnce(const Settings& settings) {
+    const std::vector<UpdateTarget> targets = TargetsOf(settings.configuration);
+    const bool named = targets.size() > 1;
+    const std::string& token = settings.token.value;
+    std::optional<int> level;
+    std::optional<std::string> expiry;
+    CallResult worst = CallResult::kDone;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const UpdateTarget& target = targets[i];
+        const std::string prefix = named ? target.label + ": " : "";
+        PrintedReport report(prefix);
+        ServiceClient client(report);
+        if (i == 0) {
+            client.QueryAccount(token, target.hostname);
+        }
+        int pollInterval = 0;
+        client.UpdateDynDNS(token, target.hostname, pollInterval, target.family);
+        if (report.address) {
+            std::printf("%saddress: %s\n", prefix.c_str(), report.address->c_str());
+        }
+        level = report.level ? report.level : level;
+        expiry = report.expiry ? report.expiry : expiry;
+        const CallResult result = report.update.value_or(CallResult::kNoAnswer);
+        worst = Badness(result) > Badness(worst) ? result : worst;
+    }
+    if (level) {
+        std::printf("level: %d\n", *level);
+    }
+    if (expiry) {
+        std::printf("expiry: %s\n", expiry->c_str());
+    }
+    return ExitCode(worst);
 }
 
 } // namespace morvex::daemon

@@ -2,11 +2,9 @@
 
 #include "common/linux/NetworkChangeWatch.h"
 #include "common/linux/WakeUpWatch.h"
-#include "daemon/JournalReport.h"
 #include "daemon/SignalChannel.h"
 #include "daemon/SystemdCalls.h"
-#include "worker/StartStopView.h"
-#include "worker/UpdateController.h"
+#include "daemon/TargetUpdates.h"
 
 #include <poll.h>
 #include <syslog.h>
@@ -27,30 +25,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kAccountQueryPeriod = std::chrono::hours(1);
-
-// The daemon's side of the Start steps: the fields hold the configured values. Nothing is stored
-// (the configuration file is the administrator's) and there are no buttons to switch.
-class ConfiguredFields final : public StartStopView, public StartSettings {
-public:
-    ConfiguredFields(const Settings& settings, DaemonLog& log) : m_settings(settings), m_log(log) {}
-
-    void ReadFields(std::string& token, std::string& hostname) override {
-        token = m_settings.token.value;
-        hostname = m_settings.configuration.hostname;
-    }
-    // Only for an empty token or host name, which reading the settings has refused already.
-    void ShowMessage(const std::string& text) override { m_log.Write(LOG_ERR, text); }
-    void ShowRunning(bool) override {}
-    void StoreToken(const std::string&) override {}
-    void StoreHostname(const std::string&) override {}
-
-private:
-    const Settings& m_settings;
-    DaemonLog& m_log;
-};
+// How long a stop waits for the workers, all together.
+constexpr std::chrono::milliseconds kStopWait{5000};
 
 std::string StartedText(const Settings& settings) {
-    return "updating " + settings.configuration.hostname + " (configuration " +
+    return "updating " + HostnameList(settings.configuration) + " (configuration " +
            settings.configuration.path + ", token from " + settings.token.source + ")";
 }
 
@@ -84,8 +63,8 @@ Reason Describe(CatchUpReason reason) {
 }
 
 // One entry per update brought forward, naming why; more events for the same update say nothing.
-void CatchUp(UpdateController& controller, DaemonLog& log, CatchUpReason reason) {
-    if (controller.CatchUp(reason)) {
+void CatchUp(TargetUpdates& updates, DaemonLog& log, CatchUpReason reason) {
+    if (updates.CatchUp(reason)) {
         const Reason described = Describe(reason);
         log.Write(LOG_INFO, std::string("next update brought forward: ") + described.text,
                   {{"MORVEX_CATCHUP", described.field}});
@@ -101,13 +80,12 @@ int PollTimeout(Clock::time_point deadline) {
 
 } // namespace
 
-int RunService(Settings settings, const std::string& path, DaemonLog& log) {
-    // Made before the worker, which keeps the signal mask: every thread leaves these signals to
+int RunService(Settings settings, const Options& options, DaemonLog& log) {
+    // Made before the workers, which keep the signal mask: every thread leaves these signals to
     // this loop.
     SignalChannel signals;
-    JournalReport report(log);
-    ConfiguredFields fields(settings, log);
-    UpdateController controller(fields, fields, report);
+    auto updates = std::make_unique<TargetUpdates>(settings, log);
+    bool gaveUpOnWorker = false;
 
     log.Write(LOG_INFO, StartedText(settings));
     std::optional<NetworkChangeWatch> network;
@@ -116,8 +94,7 @@ int RunService(Settings settings, const std::string& path, DaemonLog& log) {
     // first update and READY=1 do not wait for it.
     std::optional<WakeUpWatch> resume;
     OpenWatch(resume, log, "wake-ups from sleep");
-    report.ExpectFirstRound();
-    controller.OnBnClickedStart();
+    updates->Start();
     auto nextQuery = Clock::now() + kAccountQueryPeriod;
     bool stopping = false;
     while (!stopping) {
@@ -135,16 +112,16 @@ int RunService(Settings settings, const std::string& path, DaemonLog& log) {
         }
 
         if (Clock::now() >= nextQuery) {
-            controller.OnHourlyTimer(settings.token.value, settings.configuration.hostname);
+            updates->QueryAccount();
             nextQuery = Clock::now() + kAccountQueryPeriod;
         }
         if (network && watched[1].revents != 0 && network->ReadChanges()) {
-            CatchUp(controller, log, CatchUpReason::kNetworkChange);
+            CatchUp(*updates, log, CatchUpReason::kNetworkChange);
         }
         if (resume) {
             try {
                 if (resume->Process() > 0) {
-                    CatchUp(controller, log, CatchUpReason::kResume);
+                    CatchUp(*updates, log, CatchUpReason::kResume);
                 }
             } catch (const std::system_error& error) {
                 log.Write(LOG_WARNING, std::string("wake-ups from sleep no longer watched (") +
@@ -155,7 +132,7 @@ int RunService(Settings settings, const std::string& path, DaemonLog& log) {
         }
         for (int signal = signals.Take(); signal != 0 && !stopping; signal = signals.Take()) {
             if (signal == SIGUSR1) {
-                CatchUp(controller, log, CatchUpReason::kRequest);
+                CatchUp(*updates, log, CatchUpReason::kRequest);
                 continue;
             }
             if (signal != SIGHUP) {
@@ -163,10 +140,13 @@ int RunService(Settings settings, const std::string& path, DaemonLog& log) {
                 break;
             }
             try {
-                Settings reread = ReadSettings(path, std::getenv("CREDENTIALS_DIRECTORY"));
+                Settings reread = ReadSettings(options.configuration, options.configurationNamed,
+                                               std::getenv("CREDENTIALS_DIRECTORY"));
                 NotifyServiceManager("RELOADING=1");
-                controller.OnBnClickedStop();
+                updates->Stop(kStopWait);
+                gaveUpOnWorker = gaveUpOnWorker || updates->GaveUpOnWorker();
                 settings = std::move(reread);
+                updates = std::make_unique<TargetUpdates>(settings, log);
                 log.Write(LOG_INFO, "configuration read again; " + StartedText(settings));
                 if (settings.token.fromCredential) {
                     // systemd hands the service its credentials when it starts it, not on a
@@ -175,8 +155,7 @@ int RunService(Settings settings, const std::string& path, DaemonLog& log) {
                                               " is the one systemd passed at start: a changed "
                                               "token takes effect after systemctl restart morvexd");
                 }
-                report.ExpectFirstRound();
-                controller.OnBnClickedStart();
+                updates->Start();
                 nextQuery = Clock::now() + kAccountQueryPeriod;
             } catch (const ConfigurationError& error) {
                 log.Write(LOG_ERR, std::string("configuration not taken, the updates go on as "
@@ -188,8 +167,8 @@ int RunService(Settings settings, const std::string& path, DaemonLog& log) {
 
     NotifyServiceManager("STOPPING=1");
     log.Write(LOG_INFO, "stopping");
-    controller.OnBnClickedStop();
-    if (controller.GaveUpOnWorker()) {
+    updates->Stop(kStopWait);
+    if (gaveUpOnWorker || updates->GaveUpOnWorker()) {
         // A worker still inside its request uses the process's request state: end at once
         // rather than tear that down under it.
         log.Write(LOG_WARNING, "stopped; a request was still running and is left unfinished");

@@ -11,9 +11,10 @@ struct Settings {
     Token token;
 };
 
-// Reads the configuration at `path` and the token; throws ConfigurationError.
-inline Settings ReadSettings(const std::string& path, const char* credentialsDirectory) {
-    Configuration configuration = ReadConfiguration(path);
+// Reads the configuration (see ReadConfiguration) and the token; throws ConfigurationError.
+inline Settings ReadSettings(const std::string& path, bool named,
+                             const char* credentialsDirectory) {
+    Configuration configuration = ReadConfiguration(path, named);
     Token token = ReadToken(configuration, credentialsDirectory);
     return {std::move(configuration), std::move(token)};
 }

@@ -55,14 +55,15 @@ int main(int argc, char** argv) {
 
     Settings settings;
     try {
-        settings = ReadSettings(options.configuration, std::getenv("CREDENTIALS_DIRECTORY"));
+        settings = ReadSettings(options.configuration, options.configurationNamed,
+                                std::getenv("CREDENTIALS_DIRECTORY"));
     } catch (const ConfigurationError& failure) {
         std::fprintf(stderr, "morvexd: %s\n", failure.what());
         return EX_CONFIG;
     }
     if (options.mode == Options::Mode::kCheck) {
         std::printf("%s: ok: updates %s, token from %s\n", settings.configuration.path.c_str(),
-                    settings.configuration.hostname.c_str(), settings.token.source.c_str());
+                    HostnameList(settings.configuration).c_str(), settings.token.source.c_str());
         return EXIT_SUCCESS;
     }
 
@@ -77,5 +78,5 @@ int main(int argc, char** argv) {
     if (options.mode == Options::Mode::kOnce) {
         return RunOnce(settings);
     }
-    return RunService(std::move(settings), options.configuration, log);
+    return RunService(std::move(settings), options, log);
 }

@@ -31,7 +31,7 @@ std::size_t WriteReplyChunk(char* data, std::size_t size, std::size_t count, voi
 }
 
 RequestEnd HttpGet(const std::string& path, std::string& reply, std::string& error,
-                   const std::atomic<bool>* stop) {
+                   const std::atomic<bool>* stop, AddressFamily family) {
     const std::lock_guard guard(RequestLock());
     if (stop != nullptr && stop->load()) {
         return RequestEnd::kNotMade;
@@ -43,7 +43,8 @@ RequestEnd HttpGet(const std::string& path, std::string& reply, std::string& err
     bool completed = false;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         reply.clear();
-        const AttemptEnd end = session.Attempt(hosts[g_hostCursor % hosts.size()], path, reply);
+        const AttemptEnd end =
+            session.Attempt(hosts[g_hostCursor % hosts.size()], path, reply, family);
         if (end.completed) {
             status = end.status;
             completed = true;

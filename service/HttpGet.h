@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/AddressFamily.h"
+
 #include <atomic>
 #include <cstddef>
 #include <string>
@@ -12,6 +14,7 @@ inline constexpr std::size_t kMaxReplyBytes = 1024 * 1024;
 // The error texts of our own (the others are libcurl's, on every system).
 inline constexpr const char* kNoRequestHandleText = "Couldn't create a request handle";
 inline constexpr const char* kReplyTooLargeText = "Reply larger than 1 MiB";
+inline constexpr const char* kFamilyNotOfferedText = "Address family cannot be chosen here";
 
 // How one request ended.
 enum class RequestEnd {
@@ -25,9 +28,11 @@ enum class RequestEnd {
 // the process, trying the other service host when the transfer fails. On kAnswered `reply` holds
 // the body; on kErrorStatus and kNoAnswer `error` says why. A request waits for the one before it
 // to end; when `stop` (may be null) is set by then, it is not made: a worker told to stop while it
-// waited must not start a request that nobody wants any more.
+// waited must not start a request that nobody wants any more. Every transfer goes out over
+// `family`.
 RequestEnd HttpGet(const std::string& path, std::string& reply, std::string& error,
-                   const std::atomic<bool>* stop = nullptr);
+                   const std::atomic<bool>* stop = nullptr,
+                   AddressFamily family = AddressFamily::kAny);
 
 // Takes one delivery of the reply body (libcurl's write callback; the WinHTTP transfer calls it
 // the same way): appends it to the std::string behind `userdata` and returns its length, or 0,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/AddressFamily.h"
 #include "service/ServiceHosts.h"
 
 #include <chrono>
@@ -31,8 +32,9 @@ public:
     // One plain-HTTP GET of `path` from `host`, within kTransferTimeout to connect and in all, with
     // no redirect followed. Each delivery of the body goes through WriteReplyChunk into `reply`,
     // so a body over the cap fails with kReplyTooLargeText. The failure texts are libcurl's on
-    // every system.
-    AttemptEnd Attempt(const ServiceHost& host, const std::string& path, std::string& reply) const;
+    // every system. Only the host's addresses of `family` are tried.
+    AttemptEnd Attempt(const ServiceHost& host, const std::string& path, std::string& reply,
+                       AddressFamily family = AddressFamily::kAny) const;
 
 private:
     struct State;

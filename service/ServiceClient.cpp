@@ -49,10 +49,10 @@ ServiceClient::ServiceClient(OutcomeReport& report, WallClock now, const std::at
       m_stop(stop) {}
 
 bool ServiceClient::UpdateDynDNS(const std::string& token, const std::string& hostname,
-                                 int& pollInterval) {
+                                 int& pollInterval, AddressFamily family) {
     std::string reply;
     std::string error;
-    const RequestEnd end = HttpGet(UpdatePath(token, hostname), reply, error, m_stop);
+    const RequestEnd end = HttpGet(UpdatePath(token, hostname), reply, error, m_stop, family);
     if (end == RequestEnd::kNotMade) {
         return false;
     }

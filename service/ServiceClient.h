@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/AddressFamily.h"
 #include "service/DisplayHandOver.h"
 #include "service/DisplayReport.h"
 #include "service/OutcomeReport.h"
@@ -31,8 +32,10 @@ public:
     ServiceClient& operator=(const ServiceClient&) = delete;
 
     // Asks the service to point `hostname` at this machine and shows the outcome. True when the
-    // request got an answer, whatever it said. A successful answer sets `pollInterval`.
-    bool UpdateDynDNS(const std::string& token, const std::string& hostname, int& pollInterval);
+    // request got an answer, whatever it said. A successful answer sets `pollInterval`. The
+    // request goes out over `family`, so that is the address the service sees.
+    bool UpdateDynDNS(const std::string& token, const std::string& hostname, int& pollInterval,
+                      AddressFamily family = AddressFamily::kAny);
 
     // Reads an update answer: fills `outcome`, and on success shows the address and sets
     // `pollInterval`. True only when the service did the update.

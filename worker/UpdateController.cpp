@@ -2,18 +2,12 @@
 
 #include "common/DebugPrint.h"
 
-#include <system_error>
-
 namespace morvex {
 
 UpdateController::UpdateController(StartStopView& view, StartSettings& settings,
                                    DisplayHandOver& display, WorkerClock& clock)
-    : m_view(view), m_settings(settings), m_display(std::in_place, display), m_report(*m_display),
-      m_clock(clock), m_client(m_report) {}
-
-UpdateController::UpdateController(StartStopView& view, StartSettings& settings,
-                                   OutcomeReport& report, WorkerClock& clock)
-    : m_view(view), m_settings(settings), m_report(report), m_clock(clock), m_client(report) {}
+    : m_view(view), m_settings(settings), m_display(display), m_client(m_display),
+      m_runner(m_display, clock) {}
 
 void UpdateController::OnBnClickedStart() {
     std::string token;
@@ -32,22 +26,14 @@ void UpdateController::OnBnClickedStart() {
     m_settings.StoreToken(token);
     m_settings.StoreHostname(hostname);
 
-    DropWorker();
-    try {
-        m_worker =
-            std::make_unique<UpdateWorker>(token, hostname, m_report, m_pollInterval, m_clock);
-    } catch (const std::system_error&) {
-        // No thread: nothing to report; a later Stop finds no worker.
-    }
+    // No thread: nothing to report; a later Stop finds no worker.
+    m_runner.Start({.token = token, .hostname = hostname});
     m_view.ShowRunning(true);
 }
 
 void UpdateController::OnBnClickedStop() {
-    if (m_worker && !m_worker->Stop(kStopWait)) {
+    if (!m_runner.Stop(kStopWait)) {
         DebugPrint("kill thread...");
-        // Cut off, it ends by itself after its request; no later Stop waits for it again.
-        m_worker.reset();
-        m_gaveUpOnWorker = true;
     }
     DebugPrint("thread exit ok");
     m_view.ShowRunning(false);
@@ -59,17 +45,8 @@ void UpdateController::AutoStart(const std::string& token, const std::string& ho
     }
 }
 
-void UpdateController::DropWorker() {
-    // Not waited for: one that has not ended by now is cut off, and counts as given up on as if a
-    // Stop had waited for it in vain.
-    if (m_worker && !m_worker->Stop(std::chrono::milliseconds::zero())) {
-        m_gaveUpOnWorker = true;
-    }
-    m_worker.reset();
-}
-
 bool UpdateController::CatchUp(CatchUpReason reason) {
-    return m_worker && m_worker->CatchUp(reason);
+    return m_runner.CatchUp(reason);
 }
 
 void UpdateController::ShowUnknownAccount() {

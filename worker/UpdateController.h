@@ -5,7 +5,7 @@
 #include "service/OutcomeReport.h"
 #include "service/ServiceClient.h"
 #include "worker/StartStopView.h"
-#include "worker/UpdateWorker.h"
+#include "worker/UpdateRunner.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,20 +15,18 @@
 
 namespace morvex {
 
-// The Start and Stop commands, the auto-start of the worker and the hourly account query. Lives
-// on the window's thread (the daemon's main thread) and is called only from there.
+// The window's Start and Stop commands, the auto-start of the worker and the hourly account query,
+// over the one worker path both front ends use (UpdateRunner). Lives on the window's thread and is
+// called only from there.
 class UpdateController {
 public:
-    static constexpr int kInitialPollInterval = 30;
+    static constexpr int kInitialPollInterval = UpdateRunner::kInitialPollInterval;
     static constexpr std::chrono::milliseconds kStopWait{5000};
 
     // A worker still running when the controller ends is stopped and cut off without waiting
     // (see UpdateWorker); the window runs the Stop steps itself before it goes.
     // `clock` is the workers' (see WorkerClock).
     UpdateController(StartStopView& view, StartSettings& settings, DisplayHandOver& display,
-                     WorkerClock& clock = SystemWorkerClock());
-    // For a front end without a window: the outcomes as plain values.
-    UpdateController(StartStopView& view, StartSettings& settings, OutcomeReport& report,
                      WorkerClock& clock = SystemWorkerClock());
     UpdateController(const UpdateController&) = delete;
     UpdateController& operator=(const UpdateController&) = delete;
@@ -50,25 +48,18 @@ public:
     void ShowUnknownAccount();
 
     // Seconds between updates: 30 until the service says otherwise, kept across Stop and Start.
-    int PollInterval() const { return m_pollInterval.load(); }
+    int PollInterval() const { return m_runner.PollInterval(); }
     // True once a Stop has given up waiting for a worker. Such a worker may still be inside its
     // request, using the process's request state, so the process must end without tearing that
     // down under it.
-    bool GaveUpOnWorker() const { return m_gaveUpOnWorker; }
+    bool GaveUpOnWorker() const { return m_runner.GaveUpOnWorker(); }
 
 private:
-    // Lets go of the handle of an earlier worker, recording it as given up on if it still runs.
-    void DropWorker();
-
     StartStopView& m_view;
     StartSettings& m_settings;
-    std::optional<DisplayReport> m_display; // when the outcomes go to the window
-    OutcomeReport& m_report;
-    WorkerClock& m_clock;
+    DisplayReport m_display;
     ServiceClient m_client;
-    std::atomic<int> m_pollInterval{kInitialPollInterval};
-    std::unique_ptr<UpdateWorker> m_worker;
-    bool m_gaveUpOnWorker = false;
+    UpdateRunner m_runner;
 };
 
 } // namespace morvex

@@ -51,11 +51,11 @@ struct UpdateWorker::Shared {
     bool catchUpAsked = false;    // wakes the wait, which then looks at the schedule again
 };
 
-UpdateWorker::UpdateWorker(std::string token, std::string hostname, OutcomeReport& report,
-                           std::atomic<int>& pollInterval, WorkerClock& clock)
+UpdateWorker::UpdateWorker(UpdateJob job, OutcomeReport& report, std::atomic<int>& pollInterval,
+                           WorkerClock& clock)
     : m_shared(std::make_shared<Shared>(report, pollInterval, clock)), m_clock(clock),
-      m_thread(&UpdateWorker::UpdateThreadProc, m_shared, std::move(token), std::move(hostname),
-               pollInterval.load(), std::ref(clock)) {}
+      m_thread(&UpdateWorker::UpdateThreadProc, m_shared, std::move(job), pollInterval.load(),
+               std::ref(clock)) {}
 
 UpdateWorker::~UpdateWorker() {
     if (!m_thread.joinable()) {
@@ -87,6 +87,10 @@ bool UpdateWorker::Stop(std::chrono::milliseconds limit) {
     return true;
 }
 
+void UpdateWorker::RequestStop() {
+    m_shared->RequestStop();
+}
+
 bool UpdateWorker::CatchUp(CatchUpReason reason) {
     const std::lock_guard lock(m_shared->mutex);
     if (m_shared->stop || m_shared->finished) {
@@ -104,13 +108,15 @@ void UpdateWorker::GiveUp() {
     m_thread.detach();
 }
 
-void UpdateWorker::UpdateThreadProc(std::shared_ptr<Shared> shared, std::string token,
-                                    std::string hostname, int pollInterval, WorkerClock& clock) {
+void UpdateWorker::UpdateThreadProc(std::shared_ptr<Shared> shared, UpdateJob job, int pollInterval,
+                                    WorkerClock& clock) {
     NameThisThread(kThreadName);
     // A worker told to stop while it waited for another's request starts no request of its own.
     ServiceClient client(shared->channel, {}, &shared->stop);
 
-    client.QueryAccount(token, hostname);
+    if (job.queryAccount) {
+        client.QueryAccount(job.token, job.hostname);
+    }
     std::unique_lock lock(shared->mutex);
     while (!shared->stop) {
         const WorkerClock::TimePoint now = shared->Look(clock);
@@ -118,7 +124,7 @@ void UpdateWorker::UpdateThreadProc(std::shared_ptr<Shared> shared, std::string 
             shared->schedule.Begin(now);
             lock.unlock();
             DebugPrint("UpdateDynDNS ... ");
-            client.UpdateDynDNS(token, hostname, pollInterval);
+            client.UpdateDynDNS(job.token, job.hostname, pollInterval, job.family);
             shared->channel.PublishPollInterval(pollInterval);
             lock.lock();
             shared->schedule.Done(pollInterval, clock.Now());

@@ -234,8 +234,13 @@ HttpSession::HttpSession() : m_state(std::make_unique<State>()) {
 HttpSession::~HttpSession() = default;
 
 AttemptEnd HttpSession::Attempt(const ServiceHost& host, const std::string& path,
-                                std::string& reply) const {
+                                std::string& reply, AddressFamily family) const {
     const Clock::time_point deadline = Clock::now() + kTransferTimeout;
+    // WinHTTP resolves and connects by itself, with no say in the family; only the window's
+    // choice, the system's, is offered here.
+    if (family != AddressFamily::kAny) {
+        return {.error = kFamilyNotOfferedText};
+    }
     if (!m_state->session) {
         return {.error = kNoRequestHandleText};
     }

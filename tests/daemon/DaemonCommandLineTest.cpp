@@ -34,7 +34,15 @@ TEST_F(DaemonCommandLine, HelpVersionAndBadUse) {
         {{"-dc"}, 64, "", "morvexd: -c needs a value\nUsage:"},
         {{"--config"}, 64, "", "morvexd: --config needs a value"},
         {{"--config", ""}, 64, "", "morvexd: --config needs a file name"},
-        {{"--once", "--check"}, 64, "", "--once and --check cannot be given together"},
+        {{"--once", "--check"},
+         64,
+         "",
+         "only one of --once, --check, --status and --history can be given"},
+        {{"--status", "--history"},
+         64,
+         "",
+         "only one of --once, --check, --status and --history can be given"},
+        {{"--history", "a.example", "b.example"}, 64, "", "unexpected argument \"b.example\""},
         {{"extra"}, 64, "", "morvexd: unexpected argument \"extra\""},
     };
     for (const Case& c : cases) {

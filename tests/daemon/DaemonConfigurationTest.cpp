@@ -64,6 +64,45 @@ TEST_F(DaemonConfiguration, EachErrorIsOneLineAndExit78BeforeAnyRequest) {
          "FOLDER/morvexd.conf:3: hostname is given twice"},
         {"empty host name", "[morvexd]\nhostname =\ntoken_file = token\n", goodToken,
          "FOLDER/morvexd.conf:2: hostname is empty"},
+        {"only separators", "[morvexd]\nhostname = , ,\n", goodToken,
+         "FOLDER/morvexd.conf:2: hostname is empty"},
+        {"a host name given twice in one line", "[morvexd]\nhostname = a.example A.example\n",
+         goodToken, "FOLDER/morvexd.conf:2: hostname A.example is given twice"},
+        {"more than 32 host names",
+         "[morvexd]\nhostname =" +
+             [] {
+                 std::string names;
+                 for (int i = 0; i < 33; ++i) {
+                     names += " h" + std::to_string(i) + ".example";
+                 }
+                 return names;
+             }() +
+             "\n",
+         goodToken, "FOLDER/morvexd.conf:2: hostname holds more than 32 host names"},
+        {"a # comment after the host name", "[morvexd]\nhostname = h.example # note\n", goodToken,
+         "FOLDER/morvexd.conf:2: hostname: \"#\" is not a host name; a comment after a value "
+         "starts with \" ;\""},
+        {"an address family it does not know",
+         "[morvexd]\nhostname = h.example\naddress_family = v6\n", goodToken,
+         "FOLDER/morvexd.conf:3: address_family must be any, ipv4, ipv6 or both, not \"v6\""},
+        {"on_change not an absolute path", "[morvexd]\nhostname = h.example\non_change = hook.sh\n",
+         goodToken,
+         "FOLDER/morvexd.conf:3: on_change must be an absolute path (a program, run without a "
+         "shell "
+         "or arguments), not \"hook.sh\""},
+        {"on_change missing", "[morvexd]\nhostname = h.example\non_change = /nonexistent/hook\n",
+         goodToken, "FOLDER/morvexd.conf: on_change /nonexistent/hook: No such file or directory"},
+        {"on_change not a program", "[morvexd]\nhostname = h.example\non_change = /etc/passwd\n",
+         goodToken, "FOLDER/morvexd.conf: on_change /etc/passwd: not a program this user may run"},
+        {"notify_url not a web address",
+         "[morvexd]\nhostname = h.example\nnotify_url = ftp://x.example/\n", goodToken,
+         "FOLDER/morvexd.conf:3: notify_url must be an http:// or https:// URL with a host name"},
+        {"notify_body without notify_url",
+         "[morvexd]\nhostname = h.example\nnotify_body = {address}\n", goodToken,
+         "FOLDER/morvexd.conf: notify_body is given without notify_url"},
+        {"state_dir not an absolute path", "[morvexd]\nhostname = h.example\nstate_dir = state\n",
+         goodToken,
+         "FOLDER/morvexd.conf:3: state_dir must be an absolute path (a folder), not \"state\""},
         {"no host name", "[morvexd]\ntoken_file = token\n", goodToken,
          "FOLDER/morvexd.conf: no hostname in [morvexd]"},
         {"empty file", "\n", goodToken, "FOLDER/morvexd.conf: no hostname in [morvexd]"},
@@ -154,8 +193,9 @@ TEST_F(DaemonConfiguration, TheFileIsReadLineByLineAndEveryLegalHostNameWhole) {
         {"comments of both kinds, blank lines, and a ; comment after the value",
          "; first\n\n[morvexd]  ; the section\n  # indented\nhostname = h.example ; a note\n",
          "h.example"},
-        {"a # after the value is part of it", "[morvexd]\nhostname = h.example # note\n",
-         "h.example # note"},
+        {"several host names, separated by blanks and commas",
+         "[morvexd]\nhostname = a.example, b.example\tc.example,d.example\n",
+         "a.example, b.example, c.example, d.example"},
         {"indented lines read as if they were not", "[morvexd]\n  hostname = h.example\n",
          "h.example"},
         {"a byte order mark and line ends with carriage returns",

@@ -45,18 +45,20 @@ TEST_F(DaemonRunning, ReadyAfterTheFirstRoundAndTheStatusFollowsEachOutcome) {
     // Each outcome is one log line with its fields; the values only when they changed.
     const std::string log = daemon->ErrorOutput();
     EXPECT_NE(log.find("  请求失败: http response error 503  [MORVEX_CALL=account "
-                       "MORVEX_RESULT=http-error]\n"),
+                       "MORVEX_RESULT=http-error MORVEX_HOSTNAME=home.example.net]\n"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("  同步成功  [MORVEX_CALL=update MORVEX_RESULT=done "
-                       "MORVEX_ADDRESS=127.0.0.1]\n"),
+                       "MORVEX_HOSTNAME=home.example.net MORVEX_ADDRESS=127.0.0.1]\n"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("  同步失败: http response error 500  [MORVEX_CALL=update "
-                       "MORVEX_RESULT=http-error]\n"),
+                       "MORVEX_RESULT=http-error MORVEX_HOSTNAME=home.example.net]\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("  同步成功  [MORVEX_CALL=update MORVEX_RESULT=done]\n"), std::string::npos)
+    EXPECT_NE(log.find("  同步成功  [MORVEX_CALL=update MORVEX_RESULT=done "
+                       "MORVEX_HOSTNAME=home.example.net]\n"),
+              std::string::npos)
         << log;
     EXPECT_EQ(daemon->Output(), "");
 }
@@ -155,7 +157,6 @@ TEST_F(DaemonRunning, SigtermDuringAHangingRequestEndsAtTheStopLimitWithExitZero
     EXPECT_GE(took, 4500ms);
     EXPECT_LT(took, 9s) << "Stop waited for the request instead of giving up on it";
     const std::string log = daemon->ErrorOutput();
-    EXPECT_NE(log.find("morvexd: kill thread...\n"), std::string::npos) << log;
     EXPECT_NE(log.find("morvexd: stopped; a request was still running and is left unfinished\n"),
               std::string::npos)
         << log;
@@ -258,6 +259,7 @@ TEST_F(DaemonUnderTheJournal, EachOutcomeIsOneEntryWithItsFields) {
                                       {"SYSLOG_IDENTIFIER", "morvexd"},
                                       {"MORVEX_CALL", "update"},
                                       {"MORVEX_RESULT", "done"},
+                                      {"MORVEX_HOSTNAME", kTestHost},
                                       {"MORVEX_LEVEL", "2"},
                                       {"MORVEX_EXPIRY", "2030-01-15"},
                                       {"MORVEX_EXPIRED", "no"},

@@ -1,11 +1,14 @@
 // Feeds arbitrary text to the reading of morvexd's configuration file and checks what it promises:
 // a text is taken or refused as a whole (a refusal is one line naming the file and a line), a line
 // too long to be read whole is never taken in part, and what is taken stands in the text as it is:
-// a non-empty host name with no blank at either end and no line end or NUL in it.
+// one to 32 distinct host names, none empty or holding a blank, comma, line end or NUL; paths that
+// are absolute; a notify URL that is http or https, and a body only with one.
 #include "FuzzProperty.h"
 #include "daemon/Configuration.h"
 #include "daemon/IniReader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,8 +35,11 @@ bool HasALineTooLong(std::string_view text) {
     return false;
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
 }
 
 } // namespace
@@ -43,14 +49,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const morvex::daemon::Configuration taken = morvex::daemon::ParseConfiguration(text, kPath);
         Require(!HasALineTooLong(text), "a line too long to be read whole was taken");
-        const std::string& hostname = taken.hostname;
-        Require(!hostname.empty(), "an empty host name was taken");
-        Require(!IsBlank(hostname.front()) && !IsBlank(hostname.back()),
-                "a host name with a blank at one end was taken");
-        Require(hostname.find_first_of(std::string_view("\n\0", 2)) == std::string::npos,
-                "a host name with a line end or a NUL was taken");
-        Require(text.find(hostname) != std::string_view::npos,
-                "the host name taken does not stand in the text");
+        Require(!taken.hostnames.empty() &&
+                    taken.hostnames.size() <= morvex::daemon::kMostHostnames,
+                "no host name, or more than the most, was taken");
+        for (std::size_t i = 0; i < taken.hostnames.size(); ++i) {
+            const std::string& hostname = taken.hostnames[i];
+            Require(!hostname.empty(), "an empty host name was taken");
+            Require(hostname.find_first_of(std::string_view(" \t\r\f\v,\n\0", 9)) ==
+                        std::string::npos,
+                    "a host name with a blank, a comma, a line end or a NUL was taken");
+            Require(text.find(hostname) != std::string_view::npos,
+                    "a host name taken does not stand in the text");
+            for (std::size_t j = 0; j < i; ++j) {
+                Require(!SameIgnoringCase(hostname, taken.hostnames[j]),
+                        "a host name was taken twice");
+            }
+        }
+        for (const std::string* path : {&taken.onChange, &taken.stateDir}) {
+            Require(path->empty() || path->starts_with("/"),
+                    "a program or folder that is not an absolute path was taken");
+        }
+        std::string scheme = taken.notifyUrl.substr(0, taken.notifyUrl.find("://") + 1);
+        std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        Require(taken.notifyUrl.empty() || scheme == "http:" || scheme == "https:",
+                "a notify_url that is not http or https was taken");
+        Require(taken.notifyBody.empty() || !taken.notifyUrl.empty(),
+                "a notify_body without a notify_url was taken");
         Require(taken.tokenFile.empty() || taken.tokenFile.starts_with("/"),
                 "a token file that is not an absolute path");
     } catch (const morvex::daemon::ConfigurationError& refusal) {

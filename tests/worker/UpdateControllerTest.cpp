@@ -7,6 +7,7 @@
 #include "TwoHostFixture.h"
 #include "WaitUntil.h"
 #include "service/ControlIds.h"
+#include "worker/UpdateRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,11 @@ protected:
 
     bool WaitForUpdates(std::size_t count, std::chrono::milliseconds limit = 20s) {
         return WaitUntil([&] { return Updates().size() >= count; }, limit);
+    }
+
+    // The job the window's fields make, as the daemon's path takes it.
+    UpdateJob FieldsJob() const {
+        return {.token = m_window.m_tokenField, .hostname = m_window.m_hostnameField};
     }
 
     // Lets the stepped clock run `span` from now with `controller` started, then stops it: the
@@ -369,29 +375,31 @@ TEST_F(UpdateControllerTest, HourlyQueryRunsOnTheCallingThread) {
 // Stop wakes it at once instead of at the next update 30 s later.
 TEST_F(UpdateControllerTest, WaitingUntilDueKeepsTheSchedule) {
     DisplayReport report(m_display);
-    UpdateController controller(m_window, m_window, report, m_clock);
-    RunFor(controller, 3500ms);
+    UpdateRunner runner(report, m_clock);
+    m_clock.RunFor(3500ms);
+    ASSERT_TRUE(runner.Start(FieldsJob()));
+    ASSERT_TRUE(WaitUntil([&] { return m_clock.Stalled(); }));
+    EXPECT_TRUE(runner.Stop(UpdateController::kStopWait));
     EXPECT_EQ(m_clock.CountTimes(), (Times{0ms, 1000ms, 2000ms, 3000ms}));
     EXPECT_EQ(m_clock.Waits(), (std::vector<std::pair<SteppedClock::Span, SteppedClock::Span>>{
                                    {0ms, 1000ms}, {1000ms, 2000ms}, {2000ms, 3000ms}}));
-    EXPECT_EQ(controller.PollInterval(), 1);
+    EXPECT_EQ(runner.PollInterval(), 1);
 }
 
 TEST_F(UpdateControllerTest, WaitingUntilDueStopWakesTheWorker) {
     DisplayReport report(m_display);
-    UpdateController controller(m_window, m_window, report);
+    UpdateRunner runner(report);
     m_window.m_tokenField = kSlowToken;
-    controller.OnBnClickedStart();
+    ASSERT_TRUE(runner.Start(FieldsJob()));
     ASSERT_TRUE(WaitForUpdates(1));
     std::this_thread::sleep_for(300ms);
     const auto before = Clock::now();
-    controller.OnBnClickedStop();
+    EXPECT_TRUE(runner.Stop(UpdateController::kStopWait));
     EXPECT_LT(Clock::now() - before, 10s) << "the worker slept on to its next update";
-    EXPECT_FALSE(controller.GaveUpOnWorker());
+    EXPECT_FALSE(runner.GaveUpOnWorker());
     EXPECT_EQ(Updates().size(), 1U);
     const auto lines = WorkerLines(m_sink);
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
-              (std::vector<std::string>{"thread exit ...", "thread exit ok"}));
+    EXPECT_EQ(lines.back(), "thread exit ...");
 }
 
 // However long the interval the service asks for, both front ends' workers sleep through it in one
@@ -399,24 +407,34 @@ TEST_F(UpdateControllerTest, WaitingUntilDueStopWakesTheWorker) {
 // five seconds instead.
 TEST_F(UpdateControllerTest, StopEndsAWorkerWaitingOutALongInterval) {
     DisplayReport report(m_display);
-    UpdateController daemonLike(m_window, m_window, report);
-    for (UpdateController* controller : {&m_controller, &daemonLike}) {
+    UpdateRunner daemonLike(report);
+    for (const bool window : {true, false}) {
         m_service.ClearRequests();
         // The account query takes the first answer, the first update the second.
         m_service.InjectFault({.kind = FaultKind::Verbatim, .body = R"({"code":0,"desc":"ok"})"});
         m_service.InjectFault(
             {.kind = FaultKind::Verbatim, .body = R"({"code":0,"desc":"ok","timeval":3600})"});
-        controller->OnBnClickedStart();
-        ASSERT_TRUE(WaitUntil([&] { return controller->PollInterval() == 3600; }));
+        if (window) {
+            m_controller.OnBnClickedStart();
+        } else {
+            ASSERT_TRUE(daemonLike.Start(FieldsJob()));
+        }
+        const auto interval = [&] {
+            return window ? m_controller.PollInterval() : daemonLike.PollInterval();
+        };
+        ASSERT_TRUE(WaitUntil([&] { return interval() == 3600; }));
         std::this_thread::sleep_for(300ms);
         const auto before = Clock::now();
-        controller->OnBnClickedStop();
+        if (window) {
+            m_controller.OnBnClickedStop();
+        } else {
+            EXPECT_TRUE(daemonLike.Stop(UpdateController::kStopWait));
+        }
         EXPECT_LT(Clock::now() - before, 10s) << "the worker slept on towards its next update";
-        EXPECT_FALSE(controller->GaveUpOnWorker());
+        EXPECT_FALSE(window ? m_controller.GaveUpOnWorker() : daemonLike.GaveUpOnWorker());
         EXPECT_EQ(Updates().size(), 1U);
         const auto lines = WorkerLines(m_sink);
-        EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
-                  (std::vector<std::string>{"thread exit ...", "thread exit ok"}));
+        EXPECT_EQ(lines.end()[window ? -2 : -1], "thread exit ...");
     }
 }
 
@@ -559,18 +577,29 @@ TEST_F(UpdateControllerTest, CatchUpTellsWhetherItAskedForSomethingNew) {
 // On the real clock a catch-up wakes both front ends' workers in the middle of a long interval.
 TEST_F(UpdateControllerTest, RequestWakesAWorkerWaitingOutALongInterval) {
     DisplayReport report(m_display);
-    UpdateController daemonLike(m_window, m_window, report);
-    for (UpdateController* controller : {&m_controller, &daemonLike}) {
+    UpdateRunner daemonLike(report);
+    for (const bool window : {true, false}) {
         m_service.ClearRequests();
         m_service.InjectFault({.kind = FaultKind::Verbatim, .body = R"({"code":0,"desc":"ok"})"});
         m_service.InjectFault(
             {.kind = FaultKind::Verbatim, .body = R"({"code":0,"desc":"ok","timeval":3600})"});
-        controller->OnBnClickedStart();
-        ASSERT_TRUE(WaitUntil([&] { return controller->PollInterval() == 3600; }));
+        if (window) {
+            m_controller.OnBnClickedStart();
+        } else {
+            ASSERT_TRUE(daemonLike.Start(FieldsJob()));
+        }
+        ASSERT_TRUE(WaitUntil([&] {
+            return (window ? m_controller.PollInterval() : daemonLike.PollInterval()) == 3600;
+        }));
         std::this_thread::sleep_for(1200ms);
-        EXPECT_TRUE(controller->CatchUp(CatchUpReason::kRequest));
+        EXPECT_TRUE(window ? m_controller.CatchUp(CatchUpReason::kRequest)
+                           : daemonLike.CatchUp(CatchUpReason::kRequest));
         EXPECT_TRUE(WaitForUpdates(2)) << "the worker slept on towards its next update";
-        controller->OnBnClickedStop();
+        if (window) {
+            m_controller.OnBnClickedStop();
+        } else {
+            daemonLike.Stop(UpdateController::kStopWait);
+        }
         EXPECT_EQ(Updates().size(), 2U);
     }
 }

@@ -23,8 +23,7 @@ std::string UnitStatus::Summary(const std::vector<std::string>& labels,
             failed += (failed.empty() ? "" : ", ") + labels[i];
         }
     }
-    std::string text =
-        std::to_string(done) + " of " + std::to_string(labels.size()) + " host names updated";
+    std::string text = std::to_string(done) + " of " + std::to_string(labels.size()) + " updated";
     if (!failed.empty()) {
         text += "; failed: " + failed;
     }

@@ -106,6 +106,7 @@ std::vector<standin::Account> DaemonAccounts() {
     std::vector<standin::Account> accounts = TestAccounts();
     accounts.push_back({.token = kAnyHostToken, .timeval = 1});
     accounts.push_back({.token = kHourlyToken, .timeval = 3600});
+    accounts.push_back({.token = kTwoHostToken, .hosts = {"a.example", "b.example"}, .timeval = 1});
     return accounts;
 }
 
@@ -113,8 +114,12 @@ void DaemonFixture::SetUp() {
     if (const char* reason = std::getenv("MORVEXD_TESTS_NO_NAMESPACE")) {
         GTEST_SKIP() << reason << ": the build's service hosts cannot be pointed at the stand-in";
     }
-    m_service.Start({{"127.0.0.1", 8080}, {"127.0.0.2", 8080}});
+    m_service.Start(Endpoints());
     m_folder.emplace();
+}
+
+std::vector<standin::Endpoint> DaemonFixture::Endpoints() const {
+    return {{"127.0.0.1", 8080}, {"127.0.0.2", 8080}};
 }
 
 void DaemonFixture::TearDown() {

@@ -53,7 +53,11 @@ inline const std::string kAnyHostToken = "any-host-token";
 // brought forward.
 inline const std::string kHourlyToken = "hourly-token";
 
-// TestAccounts() and the two above.
+// One for a.example and b.example only, asking for an update every second: a third host name is
+// refused.
+inline const std::string kTwoHostToken = "two-host-token";
+
+// TestAccounts() and the three above.
 std::vector<standin::Account> DaemonAccounts();
 
 // The stand-in service on the build's two hosts (127.0.0.1:8080 and 127.0.0.2:8080 in the test's
@@ -62,6 +66,8 @@ class DaemonFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Where the stand-in listens: the build's two hosts.
+    virtual std::vector<standin::Endpoint> Endpoints() const;
 
     std::string Folder() const { return m_folder->Path().string(); }
     // Writes FOLDER/NAME with `text` and `mode`; returns its path.

@@ -21,6 +21,8 @@ struct StatusReport {
     ServiceCall call = ServiceCall::kNone;
     CallResult result = CallResult::kDone;
     std::string line; // the local time, two blanks, the outcome text
+    // Of an address update: the seconds until the next one, as the service last asked.
+    int interval = 0;
 };
 
 // What the service calls found, as plain values, for a front end to show its own way: the window

@@ -57,7 +57,8 @@ bool ServiceClient::UpdateDynDNS(const std::string& token, const std::string& ho
         return false;
     }
     if (end != RequestEnd::kAnswered) {
-        ShowStatus(outcome::kUpdateFailed + error, ServiceCall::kAddressUpdate, FailedCall(end));
+        ShowStatus(outcome::kUpdateFailed + error, ServiceCall::kAddressUpdate, FailedCall(end),
+                   pollInterval);
         return false;
     }
     std::string text;
@@ -66,7 +67,8 @@ bool ServiceClient::UpdateDynDNS(const std::string& token, const std::string& ho
     const bool unreadable = text == outcome::kJsonDecodeFailed;
     ShowStatus(text, ServiceCall::kAddressUpdate,
                done ? CallResult::kDone
-                    : (unreadable ? CallResult::kUnreadable : CallResult::kRefused));
+                    : (unreadable ? CallResult::kUnreadable : CallResult::kRefused),
+               pollInterval);
     return true;
 }
 
@@ -154,8 +156,9 @@ void ServiceClient::ShowExpiry(const std::string& expiredDatetime) {
     m_report.Expiry(ShownText(reply_field::kExpiredDatetime, expiredDatetime), now > *midnight);
 }
 
-void ServiceClient::ShowStatus(const std::string& text, ServiceCall call, CallResult result) {
-    m_report.Status({call, result, FormatStatusLine(m_now(), text)});
+void ServiceClient::ShowStatus(const std::string& text, ServiceCall call, CallResult result,
+                               int interval) {
+    m_report.Status({call, result, FormatStatusLine(m_now(), text), interval});
 }
 
 } // namespace morvex

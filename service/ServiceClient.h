@@ -54,9 +54,9 @@ public:
     // box for an empty text. A date that cannot be read leaves the box as it was.
     void ShowExpiry(const std::string& expiredDatetime);
     // Writes the status line: the local time, two blanks, `text`; it reports on `call`, which
-    // ended with `result`.
+    // ended with `result` (an update's with the `interval` in force after it).
     void ShowStatus(const std::string& text, ServiceCall call = ServiceCall::kNone,
-                    CallResult result = CallResult::kDone);
+                    CallResult result = CallResult::kDone, int interval = 0);
 
 private:
     std::optional<DisplayReport> m_display; // when the outcomes go to the window

@@ -265,7 +265,8 @@ bool StateFile::Save(const std::vector<HostState>& hosts, std::string& error) co
         return false;
     }
     if (mkdir(m_folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = m_folder + ": cannot be made: " + std::strerror(errno);
+        const int errorNumber = errno;
+        error = m_folder + ": cannot be made: " + std::strerror(errorNumber);
         return false;
     }
     std::string temporary = m_folder + "/.state.json.XXXXXX";
@@ -303,7 +304,8 @@ bool StateFile::Save(const std::vector<HostState>& hosts, std::string& error) co
 bool StateFile::SetAside(std::string& error) const {
     const std::string aside = m_path + ".damaged";
     if (rename(m_path.c_str(), aside.c_str()) != 0) {
-        error = m_path + ": cannot be moved to " + aside + ": " + std::strerror(errno);
+        const int errorNumber = errno;
+        error = m_path + ": cannot be moved to " + aside + ": " + std::strerror(errorNumber);
         return false;
     }
     return true;

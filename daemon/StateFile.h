@@ -14,7 +14,6 @@ public:
     explicit StateFile(std::string folder);
 
     const std::string& Path() const { return m_path; }
-    const std::string& Folder() const { return m_folder; }
 
     // The targets the file holds. A missing file or folder is an empty state, `warning` left
     // empty; a file that cannot be used (unreadable, not a regular file, too large, not JSON, not

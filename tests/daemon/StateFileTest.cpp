@@ -250,6 +250,22 @@ TEST(StateFile, SaveThatFailsAfterWritingRemovesItsTemporaryFile) {
     EXPECT_EQ(OtherEntries(temporary.Path()), std::vector<std::string>{});
 }
 
+// Load would refuse a state beyond its bound, and so lose every target's history: it is not saved.
+TEST(StateFile, AStateTooLargeToLoadIsNotSaved) {
+    const TemporaryFolder temporary;
+    const StateFile file(temporary.Path().string());
+    std::string error;
+    ASSERT_TRUE(file.Save(TwoTargets(), error)) << error;
+    std::vector<HostState> large = TwoTargets();
+    large[1].history.assign(daemon::kHistoryKept, AddressChange{1, "", std::string(4200, 'a')});
+    EXPECT_FALSE(file.Save(large, error));
+    EXPECT_EQ(error,
+              file.Path() + ": cannot be saved: the state would be larger than 4194304 bytes");
+    std::string warning;
+    EXPECT_EQ(file.Load(warning), TwoTargets());
+    EXPECT_EQ(OtherEntries(temporary.Path()), std::vector<std::string>{});
+}
+
 TEST(StateFile, SaveMakesOneFolderLevelOnly) {
     const TemporaryFolder temporary;
     const StateFile file((temporary.Path() / "missing" / "state").string());

@@ -5,6 +5,8 @@
 #include <syslog.h>
 
 #include <algorithm>
+#include <ctime>
+#include <utility>
 
 namespace morvex::daemon {
 namespace {
@@ -59,22 +61,54 @@ void JournalReport::Status(const StatusReport& status) {
     const std::string message = m_named ? m_target.label + ": " + line : line;
     m_log.Write(status.result == CallResult::kDone ? LOG_INFO : LOG_WARNING, message, fields);
     m_unit.Report(m_index, status, message);
+    if (status.call == ServiceCall::kAddressUpdate) {
+        Record(status, line);
+    }
+}
+
+void JournalReport::Record(const StatusReport& status, const std::string& line) {
+    const LastOutcome outcome{.time = std::time(nullptr),
+                              .result = ResultName(status.result),
+                              .line = line,
+                              .interval = status.interval};
+    const std::string address = std::exchange(m_address, {});
+    const std::optional<AddressChange> change =
+        m_state.RecordUpdate(m_target.hostname, m_target.familyName, outcome,
+                             status.result == CallResult::kDone ? address : std::string());
+    if (!change || change->previous.empty()) {
+        return; // the first address recorded: nothing changed that anyone was told of
+    }
+    const std::string text =
+        "address changed from " + OneLine(change->previous) + " to " + OneLine(change->address);
+    std::vector<LogField> fields{{"MORVEX_HOSTNAME", m_target.hostname},
+                                 {"MORVEX_ADDRESS", change->address},
+                                 {"MORVEX_PREVIOUS_ADDRESS", change->previous}};
+    if (m_target.family != AddressFamily::kAny) {
+        fields.push_back({"MORVEX_FAMILY", m_target.familyName});
+    }
+    m_log.Write(LOG_NOTICE, m_named ? m_target.label + ": " + text : text, fields);
+    if (m_changed) {
+        m_changed(m_target, *change);
+    }
 }
 
 void JournalReport::Address(const std::string& ip) {
     const std::lock_guard guard(m_mutex);
     Changed("MORVEX_ADDRESS", ip);
+    m_address = ip;
 }
 
 void JournalReport::ServiceLevel(int level) {
     const std::lock_guard guard(m_mutex);
     Changed("MORVEX_LEVEL", std::to_string(level));
+    m_level = level;
 }
 
 void JournalReport::Expiry(const std::string& day, bool ended) {
     const std::lock_guard guard(m_mutex);
     Changed("MORVEX_EXPIRY", day);
     Changed("MORVEX_EXPIRED", ended ? "yes" : "no");
+    m_state.RecordAccount(m_level, day, ended);
 }
 
 void JournalReport::Changed(const std::string& name, std::string value) {

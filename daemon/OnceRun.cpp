@@ -1,6 +1,9 @@
 #include "daemon/OnceRun.h"
 
+#include "daemon/JournalReport.h"
 #include "daemon/OneLine.h"
+#include "daemon/StateKeeper.h"
+#include "daemon/TargetUpdates.h"
 #include "daemon/UpdateTarget.h"
 #include "service/OutcomeReport.h"
 #include "service/ServiceClient.h"
@@ -8,6 +11,7 @@
 #include <sysexits.h>
 
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -26,18 +30,31 @@ public:
         std::fflush(stdout);
         if (status.call == ServiceCall::kAddressUpdate) {
             update = status.result;
+            outcome = {.time = std::time(nullptr),
+                       .result = ResultName(status.result),
+                       .line = OneLine(status.line),
+                       .interval = status.interval};
         }
     }
-    void Address(const std::string& ip) override { address = OneLine(ip); }
+    void Address(const std::string& ip) override {
+        address = OneLine(ip);
+        rawAddress = ip;
+    }
     void ServiceLevel(int value) override { level = value; }
     void Expiry(const std::string& day, bool ended) override {
         expiry = day.empty() ? "none" : OneLine(day) + (ended ? " (ended)" : "");
+        rawExpiry = day;
+        expired = ended;
     }
 
     std::optional<CallResult> update;
-    std::optional<std::string> address;
+    LastOutcome outcome;                // of the update
+    std::optional<std::string> address; // as printed
+    std::string rawAddress;             // as the service gave it
     std::optional<int> level;
-    std::optional<std::string> expiry;
+    std::optional<std::string> expiry; // as printed
+    std::string rawExpiry;             // as the service gave it
+    bool expired = false;
 
 private:
     const std::string m_prefix;
@@ -79,8 +96,10 @@ int ExitCode(CallResult result) {
 
 } // namespace
 
-int RunOnce(const Settings& settings) {
+int RunOnce(const Settings& settings, DaemonLog& log) {
     const std::vector<UpdateTarget> targets = TargetsOf(settings.configuration);
+    StateKeeper state(PrepareStateFolder(settings.configuration, log), WarnTo(log));
+    state.Select(StateNames(targets));
     const bool named = targets.size() > 1;
     const std::string& token = settings.token.value;
     std::optional<int> level;
@@ -102,6 +121,13 @@ int RunOnce(const Settings& settings) {
         level = report.level ? report.level : level;
         expiry = report.expiry ? report.expiry : expiry;
         const CallResult result = report.update.value_or(CallResult::kNoAnswer);
+        if (report.update) {
+            state.RecordUpdate(target.hostname, target.familyName, report.outcome,
+                               result == CallResult::kDone ? report.rawAddress : "");
+        }
+        if (report.expiry) {
+            state.RecordAccount(report.level, report.rawExpiry, report.expired);
+        }
         worst = Badness(result) > Badness(worst) ? result : worst;
     }
     if (level) {

@@ -285,6 +285,13 @@ bool StateFile::Save(const std::vector<HostState>& hosts, std::string& error) co
     if (!WriteAll(file.Get(), text)) {
         return fail("writing");
     }
+    // Root running --once (or --config) over the service's state leaves the file to the folder's
+    // owner, the service's user, who could not read it again otherwise.
+    struct stat owner {};
+    if (geteuid() == 0 && stat(m_folder.c_str(), &owner) == 0 && owner.st_uid != 0 &&
+        fchown(file.Get(), owner.st_uid, owner.st_gid) != 0) {
+        return fail("giving it to the folder's owner");
+    }
     if (fsync(file.Get()) != 0) {
         return fail("syncing");
     }

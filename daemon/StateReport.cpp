@@ -108,8 +108,9 @@ int PrintStatus(const std::vector<std::pair<std::string, std::string>>& targets,
         if (host->level) {
             Fact(out, "level", std::to_string(*host->level));
         }
-        if (!host->expiry.empty() || host->expired) {
-            std::string expiry = OneLine(host->expiry);
+        // An account that answered without an expiry day has none: the free level.
+        if (host->level || !host->expiry.empty() || host->expired) {
+            std::string expiry = host->expiry.empty() ? "none" : OneLine(host->expiry);
             if (host->expired) {
                 expiry += expiry.empty() ? "(expired)" : " (expired)";
             }

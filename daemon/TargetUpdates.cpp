@@ -2,7 +2,11 @@
 
 #include "service/ServiceClient.h"
 
+#include <syslog.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace morvex::daemon {
 
@@ -15,12 +19,41 @@ std::vector<std::string> LabelsOf(const std::vector<UpdateTarget>& targets) {
     return labels;
 }
 
+std::vector<std::pair<std::string, std::string>>
+StateNames(const std::vector<UpdateTarget>& targets) {
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const UpdateTarget& target : targets) {
+        names.emplace_back(target.hostname, target.familyName);
+    }
+    return names;
+}
+
+std::string PrepareStateFolder(const Configuration& configuration, DaemonLog& log) {
+    const std::string folder = StateFolder(configuration);
+    if (folder.empty()) {
+        log.Write(LOG_WARNING, "no state folder (no state_dir, STATE_DIRECTORY, XDG_STATE_HOME "
+                               "or HOME): no history is kept, and --status has nothing to read");
+        return folder;
+    }
+    // ~/.local/state may not be there yet; the folder itself the state makes, private.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), ignored);
+    return folder;
+}
+
+StateKeeper::Warn WarnTo(DaemonLog& log) {
+    return [&log](int priority, const std::string& message) { log.Write(priority, message); };
+}
+
 TargetUpdates::TargetUpdates(const Settings& settings, DaemonLog& log)
     : m_token(settings.token.value), m_targets(TargetsOf(settings.configuration)),
-      m_unit(LabelsOf(m_targets)) {
+      m_unit(LabelsOf(m_targets)),
+      m_state(PrepareStateFolder(settings.configuration, log), WarnTo(log)) {
+    m_state.Select(StateNames(m_targets));
     const bool named = m_targets.size() > 1;
     for (std::size_t i = 0; i < m_targets.size(); ++i) {
-        m_running.push_back(std::make_unique<Running>(log, m_unit, i, m_targets[i], named));
+        m_running.push_back(std::make_unique<Running>(log, m_unit, m_state, i, m_targets[i], named,
+                                                      JournalReport::ChangeHandler()));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "daemon/DaemonLog.h"
 #include "daemon/JournalReport.h"
 #include "daemon/Settings.h"
+#include "daemon/StateKeeper.h"
 #include "daemon/UnitStatus.h"
 #include "daemon/UpdateTarget.h"
 #include "worker/CatchUpReason.h"
@@ -41,9 +42,9 @@ public:
 
 private:
     struct Running {
-        Running(DaemonLog& log, UnitStatus& unit, std::size_t index, const UpdateTarget& target,
-                bool named)
-            : report(log, unit, index, target, named), runner(report) {}
+        Running(DaemonLog& log, UnitStatus& unit, StateKeeper& state, std::size_t index,
+                const UpdateTarget& target, bool named, JournalReport::ChangeHandler changed)
+            : report(log, unit, state, index, target, named, std::move(changed)), runner(report) {}
         JournalReport report;
         UpdateRunner runner;
     };
@@ -51,10 +52,21 @@ private:
     const std::string m_token;
     const std::vector<UpdateTarget> m_targets;
     UnitStatus m_unit;
+    StateKeeper m_state;
     std::vector<std::unique_ptr<Running>> m_running; // one per target, in its order
 };
 
 // The labels of `targets`, in order.
 std::vector<std::string> LabelsOf(const std::vector<UpdateTarget>& targets);
+
+// The folder of `configuration`'s state (StateFolder), its parents made when missing; where there
+// is none, says once on `log` that no history is kept.
+std::string PrepareStateFolder(const Configuration& configuration, DaemonLog& log);
+// What the state has to say goes to `log`.
+StateKeeper::Warn WarnTo(DaemonLog& log);
+
+// (host name, family) of each target, as the state names them.
+std::vector<std::pair<std::string, std::string>>
+StateNames(const std::vector<UpdateTarget>& targets);
 
 } // namespace morvex::daemon

@@ -5,14 +5,20 @@
 #include "daemon/OnceRun.h"
 #include "daemon/ServiceRun.h"
 #include "daemon/Settings.h"
+#include "daemon/StateFile.h"
+#include "daemon/StateReport.h"
+#include "daemon/TargetUpdates.h"
+#include "daemon/UpdateTarget.h"
 
 #include <langinfo.h>
 #include <sysexits.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <memory>
 
@@ -27,6 +33,44 @@ void UseUtf8() {
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
         std::setlocale(LC_CTYPE, "C.UTF-8");
     }
+}
+
+// --status and --history: what the state holds, read with the configuration alone (a health
+// check needs no token).
+int ShowState(const Options& options) {
+    Configuration configuration;
+    try {
+        configuration = ReadConfiguration(options.configuration, options.configurationNamed);
+    } catch (const ConfigurationError& failure) {
+        std::fprintf(stderr, "morvexd: %s\n", failure.what());
+        return EX_CONFIG;
+    }
+    const std::string folder = StateFolder(configuration);
+    std::vector<HostState> state;
+    if (folder.empty()) {
+        std::fprintf(stderr, "morvexd: no state folder (no state_dir, STATE_DIRECTORY, "
+                             "XDG_STATE_HOME or HOME)\n");
+    } else {
+        std::string warning;
+        state = StateFile(folder).Load(warning);
+        if (!warning.empty()) {
+            std::fprintf(stderr, "morvexd: %s\n", warning.c_str());
+        }
+    }
+    if (options.mode == Options::Mode::kStatus) {
+        return PrintStatus(StateNames(TargetsOf(configuration)), state, std::time(nullptr), stdout);
+    }
+    const std::string& hostname = options.historyHostname;
+    const int code = PrintHistory(state, hostname, stdout);
+    const bool any = std::ranges::any_of(state, [&](const HostState& host) {
+        return !host.history.empty() && (hostname.empty() || IsTarget(host, hostname, host.family));
+    });
+    if (!any) {
+        std::fprintf(stderr, "morvexd: no address change recorded%s%s in %s\n",
+                     hostname.empty() ? "" : " for ", hostname.c_str(),
+                     folder.empty() ? "no state folder" : StateFile(folder).Path().c_str());
+    }
+    return code;
 }
 
 } // namespace
@@ -53,6 +97,10 @@ int main(int argc, char** argv) {
         return EXIT_SUCCESS;
     }
 
+    if (options.mode == Options::Mode::kStatus || options.mode == Options::Mode::kHistory) {
+        return ShowState(options);
+    }
+
     Settings settings;
     try {
         settings = ReadSettings(options.configuration, options.configurationNamed,
@@ -76,7 +124,7 @@ int main(int argc, char** argv) {
         debugDropped = std::make_unique<DebugDropped>();
     }
     if (options.mode == Options::Mode::kOnce) {
-        return RunOnce(settings);
+        return RunOnce(settings, log);
     }
     return RunService(std::move(settings), options, log);
 }

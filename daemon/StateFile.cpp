@@ -215,7 +215,9 @@ std::vector<HostState> StateFile::Load(std::string& warning) const {
         open(m_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!file) {
         const int error = errno;
-        if (error == ENOENT) {
+        // No file, or no folder for one (a file in the folder's place): nothing to lose, and a
+        // save says what is wrong with the folder.
+        if (error == ENOENT || error == ENOTDIR) {
             return {};
         }
         warning =

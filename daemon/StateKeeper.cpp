@@ -135,7 +135,9 @@ void StateKeeper::Save(std::vector<std::pair<int, std::string>>& messages) {
     const bool saved = m_file->Save(m_hosts, error);
     if (!saved && !m_saveFailing) {
         messages.emplace_back(
-            LOG_WARNING, error + "; the state is kept in memory and saved again at each update");
+            LOG_WARNING,
+            error + "; no history is kept across a restart until it can be (tried again at each "
+                    "update)");
     } else if (saved && m_saveFailing) {
         messages.emplace_back(LOG_NOTICE, "state saved again to " + m_file->Path());
     }

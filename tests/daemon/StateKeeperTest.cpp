@@ -156,8 +156,9 @@ TEST(StateKeeper, AFailingSaveIsSaidOnceAndItsRecoveryOnce) {
     keeper.RecordAccount(2, "", false);
     EXPECT_EQ(said, (Said{{LOG_WARNING, folder.string() +
                                             "/state.json: cannot be saved: creating a temporary "
-                                            "file: Not a directory; the state is kept in memory "
-                                            "and saved again at each update"}}));
+                                            "file: Not a directory; no history is kept across a "
+                                            "restart until it can be (tried again at each "
+                                            "update)"}}));
     said.clear();
 
     std::filesystem::remove(folder);

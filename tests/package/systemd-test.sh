@@ -7,7 +7,8 @@
 # DEB must be built for the stand-in's hosts (scripts/package --preset demo). One named line per
 # check (ok - / not ok -): the install enables nothing; the unit is activating until the first
 # update; its status line and journal fields; reload takes a new host name and restart a new token;
-# the unit runs as the static user morvexd, on the system bus, and rates 1.5 or less in
+# the state in /var/lib/morvexd and sudo morvexd --status; a changed address runs on_change in the
+# sandbox; the unit runs as the static user morvexd, on the system bus, and rates 1.5 or less in
 # systemd-analyze security; stop during a request hanging on both hosts exits 0; the service comes
 # back after a reboot; a missing credential fails once, without restarts, and the cure brings it
 # back; the user unit with linger outlives its user's login session; the token is never shown;
@@ -17,7 +18,7 @@
 # transcripts and journals in ARTIFACTS.
 set -euo pipefail
 if [ $# -ne 3 ]; then
-    sed -n '2,17s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,19s/^# \{0,1\}//p' "$0" >&2
     exit 2
 fi
 
@@ -457,6 +458,37 @@ restart_takes_token() {
         journal_has MORVEX_EXPIRY=2031-02-16
 }
 
+state_kept() { # in /var/lib/morvexd, its user's alone; sudo morvexd --status reads it, no token
+    [ "$(inside stat -c '%U %a' /var/lib/morvexd)" = "morvexd 700" ] &&
+        [ "$(inside stat -c '%U %a' /var/lib/morvexd/state.json)" = "morvexd 600" ] &&
+        inside morvexd --status >"$artifacts/systemd-status.txt" 2>&1 &&
+        grep -qx "$second_host: healthy" "$artifacts/systemd-status.txt"
+}
+
+change_runs_on_change() { # the state made to say the address was another: after a restart the
+    # change runs on_change once, in the unit's sandbox, as morvexd, with the addresses and never
+    # the token; --history lists it
+    local changed=/var/lib/morvexd/on-change.env
+    inside sh -c 'printf "#!/bin/sh\nenv >\"\$STATE_DIRECTORY/on-change.env\"\nid -un\n" \
+            >/usr/local/bin/morvex-changed && chmod 755 /usr/local/bin/morvex-changed' &&
+        inside sed -i '/^\[morvexd\]/a on_change = /usr/local/bin/morvex-changed' \
+            /etc/morvex/morvexd.conf &&
+        inside systemctl stop morvexd &&
+        # Rewritten in place, so that the file stays the service's.
+        inside sh -c 'sed "s/127\.0\.0\.1/192.0.2.7/g" /var/lib/morvexd/state.json >/tmp/state &&
+            cat /tmp/state >/var/lib/morvexd/state.json' &&
+        inside systemctl start morvexd &&
+        wait_until 30 inside test -e "$changed" || return 1
+    inside cat "$changed" >"$artifacts/systemd-on-change.env"
+    grep -qx "MORVEX_HOSTNAME=$second_host" "$artifacts/systemd-on-change.env" &&
+        grep -qx "MORVEX_ADDRESS=127.0.0.1" "$artifacts/systemd-on-change.env" &&
+        grep -qx "MORVEX_PREVIOUS_ADDRESS=192.0.2.7" "$artifacts/systemd-on-change.env" &&
+        ! grep -q "$secret" "$artifacts/systemd-on-change.env" &&
+        ! grep -q CREDENTIALS_DIRECTORY "$artifacts/systemd-on-change.env" &&
+        wait_until 10 journal_has MORVEX_PREVIOUS_ADDRESS=192.0.2.7 &&
+        inside morvexd --history | grep -q "  $second_host  192\.0\.2\.7 -> 127\.0\.0\.1\$"
+}
+
 update_count() { # HOST: the updates of HOST the stand-in answered since its log was cleared
     local log
     log=$(requests) || return 1
@@ -658,6 +690,8 @@ check "sudo's prompt and the token's each on a line of its own, and neither pass
 check "the update's journal entry has its MORVEX_* fields (-o verbose), and sudo journalctl shows it" journal_fields
 check "systemctl reload takes a changed host name" reload_takes_host_name
 check "systemctl restart takes a token encrypted again" restart_takes_token
+check "the state is in /var/lib/morvexd, the service user's alone, and sudo morvexd --status reads it" state_kept
+check "a changed address runs on_change once in the unit's sandbox, without the token; --history lists it" change_runs_on_change
 check "systemctl kill -s USR1 makes one update at once; the sandbox lets netlink through" usr1_updates_now
 check "the system unit runs as the static user morvexd, reads its credential and watches logind's wake-ups on the system bus" system_unit_hears_logind
 check "systemd-analyze security rates the installed system unit 1.5 or less" security_rating

@@ -18,7 +18,7 @@
 # transcripts and journals in ARTIFACTS.
 set -euo pipefail
 if [ $# -ne 3 ]; then
-    sed -n '2,19s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,18s/^# \{0,1\}//p' "$0" >&2
     exit 2
 fi
 

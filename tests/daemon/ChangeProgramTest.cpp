@@ -144,6 +144,35 @@ TEST_F(ChangeProgram, ExitStatusAndFirstLine) {
     }
 }
 
+// The program's standard output and error are the one pipe, and no other of its descriptors is an
+// end of that pipe: a leaked end would keep the pipe open past the program's own end, and go on
+// into whatever it starts. (Descriptors the test's own parent left open are not the run's.)
+TEST_F(ChangeProgram, OnlyItsStandardDescriptorsHoldThePipe) {
+    // Read through a command substitution: a redirection would make the shell move its own.
+    const std::string program = Script(
+        "fds.sh", "listing=$(ls -l /proc/$$/fd)\necho \"$listing\" > '" + Path("fds") + "'\n");
+    const ProgramEnd end = RunChangeProgram(program, kNotice, kGenerous);
+    ASSERT_EQ(end.code, 0) << end.error;
+    std::map<int, std::string> open;
+    std::istringstream listing(Read("fds"));
+    for (std::string line; std::getline(listing, line);) {
+        const std::size_t arrow = line.find(" -> ");
+        if (arrow == std::string::npos) {
+            continue;
+        }
+        const std::size_t number = line.rfind(' ', arrow - 1) + 1;
+        open[std::stoi(line.substr(number, arrow - number))] = line.substr(arrow + 4);
+    }
+    EXPECT_EQ(open[0], "/dev/null");
+    EXPECT_TRUE(open[1].starts_with("pipe:")) << open[1];
+    EXPECT_EQ(open[2], open[1]);
+    for (const auto& [fd, target] : open) {
+        if (fd > 2) {
+            EXPECT_NE(target, open[1]) << fd;
+        }
+    }
+}
+
 // Megabytes of output, read and dropped as it comes: the program never waits on a full pipe.
 TEST_F(ChangeProgram, ChattyProgramRunsToItsEnd) {
     const ProgramEnd end = RunChangeProgram(

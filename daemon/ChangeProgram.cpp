@@ -180,13 +180,25 @@ ProgramEnd RunChangeProgram(const std::string& program, const ChangeNotice& noti
     bool killSent = false;
     int status = 0;
     for (;;) {
-        const pid_t reaped = waitpid(child, &status, WNOHANG);
-        if (reaped == child) {
-            break;
-        }
-        if (reaped < 0 && errno != EINTR) {
+        // Looked at without reaping: until it is reaped its number, and so its group's, cannot
+        // be another's.
+        siginfo_t ended{};
+        if (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) != 0) {
+            if (errno == EINTR) {
+                continue;
+            }
             // Only if something else took its end (SIGCHLD ignored): it is gone either way.
             return {.error = "its end could not be waited for: " + SpawnError(errno)};
+        }
+        if (ended.si_pid == child) {
+            // Ended for its time or the daemon's stop: what it started and that ignored SIGTERM
+            // goes with it.
+            if (termSent && !killSent) {
+                kill(-child, SIGKILL);
+            }
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+            break;
         }
         const Clock::time_point now = Clock::now();
         const bool cancelled = cancel != nullptr && cancel->load();

@@ -24,7 +24,8 @@ struct ProgramEnd {
 // every MORVEX_* variable, plus MORVEX_HOSTNAME, MORVEX_ADDRESS, MORVEX_PREVIOUS_ADDRESS and
 // MORVEX_TIME. Standard input is /dev/null; standard output and error are read as it runs, and
 // only the first line is kept. At `limit`, or once `*cancel` holds, its group is sent SIGTERM,
-// and SIGKILL 2 s later. It is always reaped before this returns.
+// and SIGKILL 2 s later, or as soon as the program has ended, for what it started. It is always
+// reaped before this returns.
 ProgramEnd RunChangeProgram(const std::string& program, const ChangeNotice& notice,
                             std::chrono::milliseconds limit,
                             const std::atomic<bool>* cancel = nullptr);

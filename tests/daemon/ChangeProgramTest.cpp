@@ -199,24 +199,28 @@ TEST_F(ChangeProgram, PastTheLimitItIsEndedAndReaped) {
 }
 
 // The daemon stopping ends a program at once, whatever its limit: SIGTERM to its group, then
-// SIGKILL for one that ignores it; it is reaped either way, and what it started ends with it.
+// SIGKILL for one that ignores it, and for what it started that outlives it; it is reaped either
+// way.
 TEST_F(ChangeProgram, CancelEndsItsGroup) {
     struct Case {
         const char* name;
-        std::string start;
+        std::string start;      // the program's first lines
+        std::string background; // what it leaves running
         int signal;
     };
     const Case cases[] = {
-        {"ends on SIGTERM", "", SIGTERM},
-        {"ignores SIGTERM", "trap '' TERM\n", SIGKILL},
+        {"ends on SIGTERM", "", "sleep 600 &", SIGTERM},
+        {"ignores SIGTERM", "trap '' TERM\n", "sleep 600 &", SIGKILL},
+        {"ends on SIGTERM, what it started ignores it", "", "(trap '' TERM; exec sleep 600) &",
+         SIGTERM},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(Path("pid"));
-        const std::string program = Script(
-            "long.sh", "cd '" + Path("") + "'\n" + c.start +
-                           "sleep 600 &\necho $! > child\necho $$ > pid.new\nmv pid.new pid\n"
-                           "while :; do wait; done\n");
+        const std::string program =
+            Script("long.sh", "cd '" + Path("") + "'\n" + c.start + c.background +
+                                  "\necho $! > child\necho $$ > pid.new\nmv pid.new pid\n"
+                                  "while :; do wait; done\n");
         std::atomic<bool> cancel = false;
         std::thread stopper([&] {
             testing::WaitUntil([&] { return std::filesystem::exists(Path("pid")); });
@@ -228,7 +232,7 @@ TEST_F(ChangeProgram, CancelEndsItsGroup) {
         EXPECT_EQ(end.signal, c.signal);
         ASSERT_TRUE(std::filesystem::exists(Path("pid")));
         EXPECT_FALSE(Exists(WrittenPid("pid")));
-        // The sleep in its group was ended too; init reaps it.
+        // What it started was ended too; init reaps it.
         const pid_t child = WrittenPid("child");
         EXPECT_TRUE(testing::WaitUntil([child] { return !Exists(child); }));
     }

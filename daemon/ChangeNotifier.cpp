@@ -91,6 +91,7 @@ void ChangeNotifier::Run() {
             }
             notice = std::move(m_queue.front());
             m_queue.pop_front();
+            m_telling = true;
         }
         if (!m_settings.program.empty()) {
             RunProgram(notice);
@@ -98,7 +99,15 @@ void ChangeNotifier::Run() {
         if (!m_settings.url.empty() && !m_cancel) {
             Post(notice);
         }
+        const std::lock_guard lock(m_mutex);
+        m_telling = false;
+        m_idle.notify_all();
     }
+}
+
+void ChangeNotifier::Finish() {
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_stopping || (m_queue.empty() && !m_telling); });
 }
 
 void ChangeNotifier::RunProgram(const ChangeNotice& notice) {

@@ -42,6 +42,8 @@ public:
     // Queues `notice` and returns at once. Past a few waiting notices the oldest is dropped, with
     // a log line.
     void Notify(ChangeNotice notice);
+    // Waits until every notice queued has been told (--once, which ends right after).
+    void Finish();
 
 private:
     void Run();
@@ -55,7 +57,9 @@ private:
     const NoticeTimings m_timings;
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_idle;
     std::deque<ChangeNotice> m_queue;
+    bool m_telling = false; // a notice taken from the queue is being told
     bool m_stopping = false;
     std::atomic<bool> m_cancel = false;
     std::thread m_thread;

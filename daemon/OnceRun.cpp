@@ -100,6 +100,7 @@ int RunOnce(const Settings& settings, DaemonLog& log) {
     const std::vector<UpdateTarget> targets = TargetsOf(settings.configuration);
     StateKeeper state(PrepareStateFolder(settings.configuration, log), WarnTo(log));
     state.Select(StateNames(targets));
+    const auto notifiers = MakeNotifiers(settings.configuration, log);
     const bool named = targets.size() > 1;
     const std::string& token = settings.token.value;
     std::optional<int> level;
@@ -122,13 +123,24 @@ int RunOnce(const Settings& settings, DaemonLog& log) {
         expiry = report.expiry ? report.expiry : expiry;
         const CallResult result = report.update.value_or(CallResult::kNoAnswer);
         if (report.update) {
-            state.RecordUpdate(target.hostname, target.familyName, report.outcome,
-                               result == CallResult::kDone ? report.rawAddress : "");
+            const auto change =
+                state.RecordUpdate(target.hostname, target.familyName, report.outcome,
+                                   result == CallResult::kDone ? report.rawAddress : "");
+            ChangeNotifier* notifier =
+                NotifierOf(notifiers, settings.configuration, target.hostname);
+            if (change && !change->previous.empty() && notifier != nullptr) {
+                notifier->Notify(NoticeOf(target.hostname, *change));
+            }
         }
         if (report.expiry) {
             state.RecordAccount(report.level, report.rawExpiry, report.expired);
         }
         worst = Badness(result) > Badness(worst) ? result : worst;
+    }
+    // The program and the post of each change are done before --once ends (each within its
+    // limits).
+    for (const auto& notifier : notifiers) {
+        notifier->Finish();
     }
     if (level) {
         std::printf("level: %d\n", *level);

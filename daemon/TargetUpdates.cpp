@@ -5,6 +5,7 @@
 #include <syslog.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -45,15 +46,55 @@ StateKeeper::Warn WarnTo(DaemonLog& log) {
     return [&log](int priority, const std::string& message) { log.Write(priority, message); };
 }
 
+std::vector<std::unique_ptr<ChangeNotifier>> MakeNotifiers(const Configuration& configuration,
+                                                           DaemonLog& log) {
+    std::vector<std::unique_ptr<ChangeNotifier>> notifiers;
+    if (configuration.onChange.empty() && configuration.notifyUrl.empty()) {
+        return notifiers;
+    }
+    for (std::size_t i = 0; i < configuration.hostnames.size(); ++i) {
+        notifiers.push_back(std::make_unique<ChangeNotifier>(
+            NoticeSettings{configuration.onChange, configuration.notifyUrl,
+                           configuration.notifyBody},
+            [&log](int priority, const std::string& message, const std::string& hostname) {
+                log.Write(priority, message, {{"MORVEX_HOSTNAME", hostname}});
+            }));
+    }
+    return notifiers;
+}
+
+ChangeNotifier* NotifierOf(const std::vector<std::unique_ptr<ChangeNotifier>>& notifiers,
+                           const Configuration& configuration, const std::string& hostname) {
+    const auto& hostnames = configuration.hostnames;
+    const auto at = std::ranges::find(hostnames, hostname);
+    const auto index = static_cast<std::size_t>(at - hostnames.begin());
+    return index < notifiers.size() ? notifiers[index].get() : nullptr;
+}
+
+ChangeNotice NoticeOf(const std::string& hostname, const AddressChange& change) {
+    return {.hostname = hostname,
+            .address = change.address,
+            .previous = change.previous,
+            .time = static_cast<std::time_t>(change.time)};
+}
+
 TargetUpdates::TargetUpdates(const Settings& settings, DaemonLog& log)
     : m_token(settings.token.value), m_targets(TargetsOf(settings.configuration)),
       m_unit(LabelsOf(m_targets)),
-      m_state(PrepareStateFolder(settings.configuration, log), WarnTo(log)) {
+      m_state(PrepareStateFolder(settings.configuration, log), WarnTo(log)),
+      m_notifiers(MakeNotifiers(settings.configuration, log)) {
     m_state.Select(StateNames(m_targets));
     const bool named = m_targets.size() > 1;
     for (std::size_t i = 0; i < m_targets.size(); ++i) {
+        JournalReport::ChangeHandler changed;
+        if (ChangeNotifier* notifier =
+                NotifierOf(m_notifiers, settings.configuration, m_targets[i].hostname)) {
+            changed = [notifier](const UpdateTarget& target, const AddressChange& change) {
+                notifier->Notify(NoticeOf(target.hostname, change));
+            };
+        }
         m_running.push_back(std::make_unique<Running>(log, m_unit, m_state, i, m_targets[i], named,
-                                                      JournalReport::ChangeHandler()));
+                                                      std::move(changed)));
     }
 }
 

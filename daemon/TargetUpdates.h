@@ -1,5 +1,6 @@
 #pragma once
 
+#include "daemon/ChangeNotifier.h"
 #include "daemon/DaemonLog.h"
 #include "daemon/JournalReport.h"
 #include "daemon/Settings.h"
@@ -53,6 +54,8 @@ private:
     const std::vector<UpdateTarget> m_targets;
     UnitStatus m_unit;
     StateKeeper m_state;
+    // One per host name, when on_change or notify_url is set; outlives the reports that use it.
+    std::vector<std::unique_ptr<ChangeNotifier>> m_notifiers;
     std::vector<std::unique_ptr<Running>> m_running; // one per target, in its order
 };
 
@@ -64,6 +67,16 @@ std::vector<std::string> LabelsOf(const std::vector<UpdateTarget>& targets);
 std::string PrepareStateFolder(const Configuration& configuration, DaemonLog& log);
 // What the state has to say goes to `log`.
 StateKeeper::Warn WarnTo(DaemonLog& log);
+
+// The notifier of each host name of `configuration` (in the order of its host names), when it
+// names on_change or notify_url; none otherwise. Each says what it did on `log`.
+std::vector<std::unique_ptr<ChangeNotifier>> MakeNotifiers(const Configuration& configuration,
+                                                           DaemonLog& log);
+// The notifier of `hostname` among those MakeNotifiers made, or null.
+ChangeNotifier* NotifierOf(const std::vector<std::unique_ptr<ChangeNotifier>>& notifiers,
+                           const Configuration& configuration, const std::string& hostname);
+// What a notifier is told of a target's change.
+ChangeNotice NoticeOf(const std::string& hostname, const AddressChange& change);
 
 // (host name, family) of each target, as the state names them.
 std::vector<std::pair<std::string, std::string>>

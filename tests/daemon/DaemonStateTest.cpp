@@ -1,8 +1,10 @@
 // The daemon's state and history across runs, and --status and --history, with the real daemon
 // against the stand-in.
 #include "DaemonRunning.h"
+#include "NoticeReceiver.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <signal.h>
 
@@ -135,6 +137,81 @@ TEST_F(DaemonState, ADamagedFileOrAFolderThatCannotBeWrittenIsOneWarning) {
     EXPECT_EQ(Occurrences(unsaved, "token/state.json"), 1U) << unsaved;
     EXPECT_NE(unsaved.find("no history is kept"), std::string::npos) << unsaved;
     EXPECT_NE(unsaved.find("  同步成功"), std::string::npos) << unsaved;
+}
+
+// A changed address runs on_change and posts to notify_url, once, and neither hears the token;
+// --once does the same before it ends.
+TEST_F(DaemonState, AChangeRunsOnChangeAndPostsOnceWithoutTheToken) {
+    const std::string hook = WriteFile(
+        "hook.sh", "#!/bin/sh\n{ env; echo ---; } >>\"$0.log\"\necho \"told $MORVEX_ADDRESS\"\n",
+        0755);
+    NoticeReceiver receiver;
+    const std::string configuration = WriteFile(
+        "morvexd.conf",
+        "[morvexd]\nhostname = a.example\ntoken_file = token\nstate_dir = " + StateFolder() +
+            "\non_change = " + hook + "\nnotify_url = " + receiver.Url("/hook?key=s3cret") + "\n",
+        0644);
+    WriteFile("token", kTwoHostToken + "\n");
+    RunUntilUpdated(configuration, 2);
+    EXPECT_FALSE(std::filesystem::exists(hook + ".log")) << "told of the first address";
+    EXPECT_TRUE(receiver.Requests().empty());
+
+    RecordedAddressWas("192.0.2.7");
+    auto daemon = Start(configuration);
+    ASSERT_TRUE(WaitUntil([&] { return receiver.Requests().size() == 1; }));
+    const std::size_t updates = UpdateCount();
+    ASSERT_TRUE(WaitUntil([&] { return UpdateCount() >= updates + 3; }));
+    daemon->Signal(SIGTERM);
+    ASSERT_TRUE(daemon->Wait(20s));
+    const std::string told = ReadWholeFile(hook + ".log");
+    EXPECT_EQ(Occurrences(told, "---\n"), 1U) << told;
+    for (const char* line : {"MORVEX_HOSTNAME=a.example\n", "MORVEX_ADDRESS=127.0.0.1\n",
+                             "MORVEX_PREVIOUS_ADDRESS=192.0.2.7\n", "MORVEX_TIME=20"}) {
+        EXPECT_NE(told.find(line), std::string::npos) << line << "\n" << told;
+    }
+    const auto requests = receiver.Requests();
+    ASSERT_EQ(requests.size(), 1U);
+    EXPECT_EQ(requests[0].method, "POST");
+    const auto body = nlohmann::json::parse(requests[0].body);
+    EXPECT_EQ(body.at("hostname"), "a.example");
+    EXPECT_EQ(body.at("address"), "127.0.0.1");
+    EXPECT_EQ(body.at("previous"), "192.0.2.7");
+    const std::string log = daemon->ErrorOutput();
+    EXPECT_NE(log.find("exited with 0: told 127.0.0.1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
+    for (const std::string& text : {told, requests[0].body, requests[0].target, log}) {
+        EXPECT_EQ(text.find(kTwoHostToken), std::string::npos) << text;
+    }
+
+    RecordedAddressWas("192.0.2.8");
+    const FinishedRun once = RunDaemon(Folder(), {"--config", configuration, "--once"});
+    EXPECT_EQ(once.end.code, 0) << once.output << once.errors;
+    EXPECT_EQ(Occurrences(ReadWholeFile(hook + ".log"), "---\n"), 2U);
+    EXPECT_EQ(receiver.Requests().size(), 2U);
+}
+
+// A receiver that never answers holds up no update, and no stop.
+TEST_F(DaemonState, AHangingReceiverDelaysNoUpdate) {
+    NoticeReceiver receiver;
+    const std::string configuration = WriteFile(
+        "morvexd.conf",
+        "[morvexd]\nhostname = a.example\ntoken_file = token\nstate_dir = " + StateFolder() +
+            "\nnotify_url = " + receiver.Url() + "\n",
+        0644);
+    WriteFile("token", kTwoHostToken + "\n");
+    RunUntilUpdated(configuration);
+    RecordedAddressWas("192.0.2.7");
+    receiver.Hold();
+    auto daemon = Start(configuration);
+    ASSERT_TRUE(WaitUntil([&] { return receiver.Requests().size() == 1; }));
+    const std::size_t updates = UpdateCount();
+    EXPECT_TRUE(WaitUntil([&] { return UpdateCount() >= updates + 3; }))
+        << "the updates waited for the receiver";
+    daemon->Signal(SIGTERM);
+    const auto end = daemon->Wait(20s);
+    receiver.Release();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->code, 0) << daemon->ErrorOutput();
 }
 
 } // namespace

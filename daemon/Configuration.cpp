@@ -3,8 +3,10 @@
 #include "common/UniqueFd.h"
 #include "daemon/FileRead.h"
 #include "daemon/IniReader.h"
+#include "daemon/NoticeBody.h"
 
 #include <curl/curl.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -178,8 +180,17 @@ void CheckWhole(const Collected& collected, const std::string& where,
     if (collected.configuration.hostnames.empty()) {
         throw ConfigurationError(noHostname);
     }
-    if (!collected.configuration.notifyBody.empty() && collected.configuration.notifyUrl.empty()) {
+    const std::string& body = collected.configuration.notifyBody;
+    if (!body.empty() && collected.configuration.notifyUrl.empty()) {
         throw ConfigurationError(where + ": notify_body is given without notify_url");
+    }
+    // A JSON template the receiver could not read would fail only at the first change.
+    const NoticeBody sample = MakeNoticeBody(
+        body, {.hostname = "h.example", .address = "192.0.2.1", .previous = "", .time = 0});
+    if (!body.empty() && sample.contentType.starts_with("application/json") &&
+        !nlohmann::json::accept(sample.text)) {
+        throw ConfigurationError(where + ": notify_body is not JSON once its placeholders are "
+                                         "filled in");
     }
 }
 

@@ -100,6 +100,11 @@ TEST_F(DaemonConfiguration, EachErrorIsOneLineAndExit78BeforeAnyRequest) {
         {"notify_body without notify_url",
          "[morvexd]\nhostname = h.example\nnotify_body = {address}\n", goodToken,
          "FOLDER/morvexd.conf: notify_body is given without notify_url"},
+        {"a JSON notify_body that is not JSON",
+         "[morvexd]\nhostname = h.example\nnotify_url = http://127.0.0.1/\n"
+         "notify_body = {\"text\": {address}}\n",
+         goodToken,
+         "FOLDER/morvexd.conf: notify_body is not JSON once its placeholders are filled in"},
         {"state_dir not an absolute path", "[morvexd]\nhostname = h.example\nstate_dir = state\n",
          goodToken,
          "FOLDER/morvexd.conf:3: state_dir must be an absolute path (a folder), not \"state\""},

@@ -9,10 +9,11 @@ namespace {
 class CurlGlobal {
 public:
     CurlGlobal() {
-        // libcurl sets up its TLS library with the rest, whatever the flags say, though every
-        // transfer here is plain HTTP. That library's configuration file and error texts would
-        // cost each process about two million instructions and most of a mebibyte of memory and
-        // are never used: they are marked as done before libcurl asks for them.
+        // libcurl sets up its TLS library with the rest, whatever the flags say, though the
+        // service's transfers are plain HTTP. That library's configuration file and error texts
+        // would cost each process about two million instructions and most of a mebibyte of
+        // memory: they are marked as done before libcurl asks for them. The daemon's one TLS
+        // transfer, notify_url's post, asks for the configuration's floor, TLS 1.2, itself.
         OPENSSL_init_ssl(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_LOAD_SSL_STRINGS |
                              OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS,
                          nullptr);

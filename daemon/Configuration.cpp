@@ -130,7 +130,12 @@ Refusal TakeUrl(std::string_view value, std::string& url) {
     if (!hasHost || (schemeName != "http" && schemeName != "https")) {
         return std::string("notify_url must be an http:// or https:// URL with a host name");
     }
-    url = text;
+    // As libcurl reads it ("https:/host" is "https://host/"), so that the post and the log's
+    // naming of it agree on what it is.
+    part = nullptr;
+    const bool whole = curl_url_get(parsed.get(), CURLUPART_URL, &part, 0) == 0;
+    const std::unique_ptr<char, TextFree> normal(part);
+    url = whole ? std::string(normal.get()) : text;
     return std::nullopt;
 }
 

@@ -86,9 +86,10 @@ int PrintStatus(const std::vector<std::pair<std::string, std::string>>& targets,
                 const std::vector<HostState>& state, std::int64_t now, std::FILE* out) {
     int exitValue = 0;
     bool first = true;
-    for (const auto& [hostname, family] : targets) {
+    for (const auto& target : targets) {
+        const auto& [hostname, family] = target;
         const auto found = std::find_if(state.begin(), state.end(), [&](const HostState& host) {
-            return IsTarget(host, hostname, family);
+            return IsTarget(host, target.first, target.second);
         });
         const HostState* host = found == state.end() ? nullptr : &*found;
         const std::string why = Unhealthy(host, now);

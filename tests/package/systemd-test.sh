@@ -486,7 +486,13 @@ change_runs_on_change() { # the state made to say the address was another: after
         ! grep -q "$secret" "$artifacts/systemd-on-change.env" &&
         ! grep -q CREDENTIALS_DIRECTORY "$artifacts/systemd-on-change.env" &&
         wait_until 10 journal_has MORVEX_PREVIOUS_ADDRESS=192.0.2.7 &&
-        inside morvexd --history | grep -q "  $second_host  192\.0\.2\.7 -> 127\.0\.0\.1\$"
+        inside morvexd --history | grep -q "  $second_host  192\.0\.2\.7 -> 127\.0\.0\.1\$" ||
+        return 1
+    # The test's program goes again, with the key that names it.
+    inside sed -i '/^on_change = /d' /etc/morvex/morvexd.conf &&
+        inside rm /usr/local/bin/morvex-changed "$changed" &&
+        inside systemctl reload morvexd &&
+        wait_until 30 is_active
 }
 
 update_count() { # HOST: the updates of HOST the stand-in answered since its log was cleared

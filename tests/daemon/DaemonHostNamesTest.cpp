@@ -169,6 +169,13 @@ protected:
     }
 
     static bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+    // IPv6 on the namespace's loopback, off or on again.
+    static bool SetIpv6(bool on) {
+        std::ofstream setting("/proc/sys/net/ipv6/conf/lo/disable_ipv6");
+        setting << (on ? "0\n" : "1\n");
+        setting.close();
+        return !setting.fail();
+    }
 
     FinishedRun Once(const std::string& family) {
         return RunDaemon(Folder(),
@@ -204,7 +211,7 @@ TEST_F(AddressFamilies, EachRequestGoesOutOverTheFamilyChosen) {
 // A family the machine has no route for is one outcome of its own, soon, and the other family
 // goes on.
 TEST_F(AddressFamilies, AFamilyWithoutARouteIsOneClearOutcome) {
-    ASSERT_TRUE(Shell("sysctl -q -w net.ipv6.conf.lo.disable_ipv6=1"));
+    ASSERT_TRUE(SetIpv6(false));
     const FinishedRun v6 = Once("ipv6");
     EXPECT_EQ(v6.end.code, 69) << v6.output << v6.errors;
     EXPECT_NE(v6.output.find("  同步失败: "), std::string::npos) << v6.output;
@@ -213,8 +220,8 @@ TEST_F(AddressFamilies, AFamilyWithoutARouteIsOneClearOutcome) {
     EXPECT_NE(both.output.find("a.example (IPv4): address: 127.0.0.1\n"), std::string::npos)
         << both.output;
 
-    ASSERT_TRUE(Shell("sysctl -q -w net.ipv6.conf.lo.disable_ipv6=0 && "
-                      "ip addr del 127.0.0.1/8 dev lo"));
+    ASSERT_TRUE(SetIpv6(true));
+    ASSERT_TRUE(Shell("ip addr del 127.0.0.1/8 dev lo"));
     ASSERT_TRUE(WaitUntil([] { return Shell("ip -6 addr show dev lo | grep -q '::1/128'"); }));
     const FinishedRun v4 = Once("ipv4");
     EXPECT_EQ(v4.end.code, 69) << v4.output << v4.errors;

@@ -41,6 +41,13 @@ const char* ResultName(CallResult result) {
     return "unknown";
 }
 
+LastOutcome UpdateOutcome(const StatusReport& status) {
+    return {.time = std::time(nullptr),
+            .result = ResultName(status.result),
+            .line = OneLine(status.line),
+            .interval = status.interval};
+}
+
 void JournalReport::Status(const StatusReport& status) {
     const std::lock_guard guard(m_mutex);
     std::vector<LogField> fields{{"MORVEX_CALL", CallName(status.call)},
@@ -62,15 +69,12 @@ void JournalReport::Status(const StatusReport& status) {
     m_log.Write(status.result == CallResult::kDone ? LOG_INFO : LOG_WARNING, message, fields);
     m_unit.Report(m_index, status, message);
     if (status.call == ServiceCall::kAddressUpdate) {
-        Record(status, line);
+        Record(status);
     }
 }
 
-void JournalReport::Record(const StatusReport& status, const std::string& line) {
-    const LastOutcome outcome{.time = std::time(nullptr),
-                              .result = ResultName(status.result),
-                              .line = line,
-                              .interval = status.interval};
+void JournalReport::Record(const StatusReport& status) {
+    const LastOutcome outcome = UpdateOutcome(status);
     const std::string address = std::exchange(m_address, {});
     const std::optional<AddressChange> change =
         m_state.RecordUpdate(m_target.hostname, m_target.familyName, outcome,

@@ -41,7 +41,7 @@ private:
     // Keeps a field for the next entry when its value differs from the one last logged.
     void Changed(const std::string& name, std::string value);
     // Stores an update's outcome; logs and hands on a change of address.
-    void Record(const StatusReport& status, const std::string& line);
+    void Record(const StatusReport& status);
 
     std::mutex m_mutex;
     DaemonLog& m_log;
@@ -60,5 +60,9 @@ private:
 
 // The name of a result in the log's MORVEX_RESULT field and in --once's messages.
 const char* ResultName(CallResult result);
+
+// An address update's outcome as the state keeps it, stamped now; both the service and --once
+// record it so.
+LastOutcome UpdateOutcome(const StatusReport& status);
 
 } // namespace morvex::daemon

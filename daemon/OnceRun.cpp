@@ -30,10 +30,7 @@ public:
         std::fflush(stdout);
         if (status.call == ServiceCall::kAddressUpdate) {
             update = status.result;
-            outcome = {.time = std::time(nullptr),
-                       .result = ResultName(status.result),
-                       .line = OneLine(status.line),
-                       .interval = status.interval};
+            outcome = UpdateOutcome(status);
         }
     }
     void Address(const std::string& ip) override {
